@@ -1,0 +1,48 @@
+// Parameter files, detail fields, style merge, dynamic style and the factory set drawn from the style.
+#pragma once
+
+#include <string>
+
+#include <tinyxml.h>
+
+#include "SensorTypes.h"
+#include "ia_ioctrl.h"
+
+// --- files ---
+INT64 getFileLen(const char* file_name);
+int loadFromFile(const char* file_name, char* data, INT64 file_len);
+int saveToFile(char* file_name, char* data, INT64 file_len);
+int keyValFromFile(char* file_name, KeyVal* p_pKeyval, u32 p_nKeyValNum);
+int keyValToFile(char* file_name, KeyVal* p_pKeyval, u32 p_nKeyValSum);
+int getVersion(u32* p_pnVersion);
+int setVersion(u32 p_nVersion);
+
+// --- module detail fields "(name=value)" ---
+int getDetailFieldTou32(const char* p_szDetail, const char* p_szName, u32* p_pnValue);
+int getDetailFieldToStr(const char* p_szDetail, const char* p_szName, char* p_szValue);
+// Bounded form: writes at most p_nSize - 1 characters and a terminator.
+int getDetailFieldToStr(const char* p_szDetail, const char* p_szName, char* p_szValue, unsigned p_nSize);
+
+// --- style merge ---
+int mergeStyle(int p_nChannelID, ModuleConfig* p_pModuleConfig, char** ui_style, char* ui_styleDiversity);
+int updateStyleTab(TiXmlDocument* doc_style, const char* p_szOperation, const char* p_szTabKey,
+                   const TiXmlElement* p_pNewTab);
+
+// --- dynamic style ---
+int getDnaStyle(int p_channelID, const char* szStyle, std::string& out, bool p_bShowWDRFalg, bool p_bShowLDCFlag);
+int doDnaStyle(TiXmlElement* p_pElement, int p_nCmd, const ia_dynamic_params_attr_st* p_pParam);
+int doCustomizeStyle(TiXmlElement* p_pElement, int p_nCmd, ia_dynamic_params_attr_st* p_pParam);
+int getDnaValbyCmdId(TiXmlElement* p_pElement, int p_nId, int& p_nVal);
+int getNodebyCmdId(TiXmlElement* p_pElement, int p_nId, TiXmlElement*& p_pNode);
+int DeleteNode(TiXmlElement* p_pRoot, TiXmlElement* p_pNode);
+int ModifyNodebyCmdId(TiXmlElement* p_pElement, int p_nId);
+
+// --- factory set ---
+// Fills at most p_nCapacity records; the elements beyond it are reported by a check.
+int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, bool p_bShowWDRFalg,
+               bool p_bShowLDCFlag, u32 p_nCapacity);
+int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, bool p_bShowWDRFalg,
+               bool p_bShowLDCFlag);
+int style2KeyVal(TiXmlElement* pRootNode, KeyVal* p_pKeyVal, u32* p_pnKeyValNum);
+// Bounded form: stores at most p_nCapacity records and counts, in *p_pnSkipped, the elements left out.
+int style2KeyVal(TiXmlElement* pRootNode, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, u32 p_nCapacity, u32* p_pnSkipped);
