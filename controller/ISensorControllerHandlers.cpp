@@ -1,0 +1,94 @@
+// The ISP gate, the simple handlers and the notification path to the video module.
+#include "ISensorController.h"
+
+namespace {
+// Lens commands (and the heater and temperature reads among them) that the zoom/focus lock drops.
+const u32 kLensLockFirst = KEY_AUTO_FOCUS_MODE;  // 1536
+const u32 kLensLockLast = KEY_LENS_RESET;        // 1616
+
+// On this machine the video module knows the thermal sensor as channel 1.
+const int kVideoChannelOneDeviceType = 13;
+
+int valueAt(const void* p_pVal) { return *static_cast<const int*>(p_pVal); }
+}  // namespace
+
+int ISensorController::doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal)
+{
+    if (m_objZoomFocusParam.getLockZoomFocusEnable() && p_nKey >= kLensLockFirst && p_nKey <= kLensLockLast) return 0;
+    return ia_ioctrl_v2(m_nCameraID - 1, static_cast<ia_cmd_e>(p_nKey), static_cast<int>(p_nDir), p_pVal);
+}
+
+int ISensorController::doIaCmdShutter(u32 p_nKey, u32 p_nDir, void* p_pVal)
+{
+    if (m_bForceShutterCmd) {
+        m_bForceShutterCmd = false;
+        return doIaCmd(p_nKey, p_nDir, p_pVal);
+    }
+    if (isBusy()) return 0;
+    return doIaCmd(p_nKey, p_nDir, p_pVal);
+}
+
+int ISensorController::doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal)
+{
+    if (isBusy()) return 0;
+    if (KEY_AUTO_FOCUS_ONCE == p_nKey) {
+        if (!m_bHasLensId) return 0;
+        // The visible sensor only starts a focus run for a nonzero request.
+        if (!m_bThermal && 0 == valueAt(p_pVal)) return 0;
+    }
+    return doIaCmd(p_nKey, p_nDir, p_pVal);
+}
+
+int ISensorController::doIoCrtl(u32 p_nKey, u32 /*p_nDir*/, void* /*p_pVal*/)
+{
+    if (KEY_MIXSTREAM_THERMAL_TO_VISION_SYNC_FOV == p_nKey) {
+        // Served by channel 1's sensor thread, whichever channel received the key.
+        m_nChanneldDosomething = 1;
+        m_nPassKeycmd = static_cast<int>(KEY_MIXSTREAM_THERMAL_TO_VISION_SYNC_FOV);
+    }
+    return 0;
+}
+
+int ISensorController::test_debugParam(u32 p_nKey, u32 /*p_nDir*/, void* p_pVal)
+{
+    notifyToVideo(static_cast<int>(p_nKey), valueAt(p_pVal));
+    return 0;
+}
+
+int ISensorController::doHwdr(u32 p_nKey, u32 p_nDir, void* p_pVal)
+{
+    if (!m_bShowWDRFalg) {
+        *static_cast<int*>(p_pVal) = 0;
+        return 0;
+    }
+    notifyToVideo(KEY_WDR_MODE_CHANGING, 0);
+    const int nRet = notifyToVideo(static_cast<int>(p_nKey), valueAt(p_pVal));
+    SENSOR_CHECK(0 == doIaCmd(p_nKey, p_nDir, p_pVal), "");
+    notifyToVideo(KEY_WDR_MODE_CHANGING, 1);
+    return nRet;
+}
+
+int ISensorController::doImageAdjust(u32 p_nKey, u32 p_nDir, void* p_pVal)
+{
+    SENSOR_CHECK(0 == doIaCmd(p_nKey, p_nDir, p_pVal), "");
+    return notifyToVideo(static_cast<int>(p_nKey), valueAt(p_pVal));
+}
+
+int ISensorController::doDIS(u32 p_nKey, u32 p_nDir, void* p_pVal)
+{
+    SENSOR_CHECK(0 == notifyToVideo(static_cast<int>(p_nKey), valueAt(p_pVal)), "");
+    return doIaCmd(p_nKey, p_nDir, p_pVal);
+}
+
+int ISensorController::doIaCmd_PanoTuning(u32 p_nKey, u32 /*p_nDir*/, void* p_pVal)
+{
+    SENSOR_CHECK(0 == notifyToVideo(static_cast<int>(p_nKey), valueAt(p_pVal)), "");
+    return 0;
+}
+
+int ISensorController::notifyToVideo(int key, int value)
+{
+    if (nullptr == m_pVideoStreamModule) return 0;
+    const int nChannel = (kVideoChannelOneDeviceType == m_objMachineInfo.getDeviceType()) ? 1 : m_nCameraID;
+    return m_pVideoStreamModule->notifySensorParam(nChannel, key, value);
+}
