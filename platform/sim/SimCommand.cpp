@@ -1,0 +1,129 @@
+// sy_system: records each host command as passed and runs it with /bin/sh inside the flash root.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "HostSystem.h"
+#include "SimState.h"
+#include "sim/Sim.h"
+
+namespace {
+std::mutex g_objCommandLock;
+std::vector<std::string> g_vecCommands;
+
+// Characters after which a '/' starts a path word in a shell command.
+bool isWordStart(const std::string& cmd, size_t pos)
+{
+    if (0 == pos) return true;
+    return nullptr != strchr(" \t\n;&|()<>='\"`", cmd[pos - 1]);
+}
+
+bool isPathBoundary(char c) { return '\0' == c || nullptr != strchr("/ \t\n;&|()<>'\"`", c); }
+
+// Roots are spliced into the command unquoted, so they must hold no shell syntax.
+bool isPlainRoot(const std::string& root)
+{
+    for (char c : root) {
+        bool bPlain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      nullptr != strchr("/._-+", c);
+        if (!bPlain) return false;
+    }
+    return true;
+}
+
+// A command that could name something outside the root: a ".." step, a home directory, a variable.
+bool mayEscapeRoot(const std::string& cmd)
+{
+    for (size_t i = 0; i < cmd.size(); ++i) {
+        if ('.' == cmd[i] && i + 1 < cmd.size() && '.' == cmd[i + 1]) {
+            bool bStepStart = isWordStart(cmd, i) || '/' == cmd[i - 1];
+            if (bStepStart && isPathBoundary(i + 2 < cmd.size() ? cmd[i + 2] : '\0')) return true;
+        }
+        if ('~' == cmd[i] && isWordStart(cmd, i)) return true;
+        if ('$' == cmd[i] && !(i + 1 < cmd.size() && '(' == cmd[i + 1])) return true;
+    }
+    return false;
+}
+
+// Every word that starts with '/' gets the root in front; globs stay as they are, so they expand inside it.
+std::string rootCommand(const std::string& cmd, const std::string& root)
+{
+    std::string out;
+    out.reserve(cmd.size() + root.size() * 4);
+    for (size_t i = 0; i < cmd.size(); ++i) {
+        if ('/' == cmd[i] && isWordStart(cmd, i)) out += root;
+        out += cmd[i];
+    }
+    return out;
+}
+
+int runShell(const std::string& cmd, const std::string& dir, int p_nTimeoutSec)
+{
+    // Everything the child needs is prepared before fork: only async-signal-safe calls follow it.
+    const char* szCmd = cmd.c_str();
+    const char* szDir = dir.empty() ? nullptr : dir.c_str();
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (0 == pid) {
+        setpgid(0, 0);
+        if (szDir && 0 != chdir(szDir)) _exit(127);
+        execl("/bin/sh", "sh", "-c", szCmd, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    auto tDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(p_nTimeoutSec > 0 ? p_nTimeoutSec : 0);
+    auto tPoll = std::chrono::microseconds(200);
+    int nStatus = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &nStatus, WNOHANG);
+        if (done == pid) break;
+        if (done < 0) return -1;
+        if (std::chrono::steady_clock::now() >= tDeadline) {
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            waitpid(pid, &nStatus, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(tPoll);
+        if (tPoll < std::chrono::milliseconds(10)) tPoll *= 2;
+    }
+    if (WIFEXITED(nStatus)) return WEXITSTATUS(nStatus);
+    return -1;
+}
+}  // namespace
+
+int sy_system(const char* cmd, int p_nTimeoutSec)
+{
+    if (nullptr == cmd) return -1;
+    std::string strCmd(cmd);
+    {
+        std::lock_guard<std::mutex> guard(g_objCommandLock);
+        g_vecCommands.push_back(strCmd);
+    }
+    std::string strRoot = sim::detail::root();
+    if (strRoot.empty()) return runShell(strCmd, std::string(), p_nTimeoutSec);
+    if (!isPlainRoot(strRoot) || mayEscapeRoot(strCmd)) return -1;
+    // Relative words resolve inside the root too.
+    return runShell(rootCommand(strCmd, strRoot), strRoot, p_nTimeoutSec);
+}
+
+namespace sim {
+
+std::vector<std::string> commands()
+{
+    std::lock_guard<std::mutex> guard(g_objCommandLock);
+    return g_vecCommands;
+}
+
+void clearCommands()
+{
+    std::lock_guard<std::mutex> guard(g_objCommandLock);
+    g_vecCommands.clear();
+}
+
+}  // namespace sim

@@ -1,0 +1,111 @@
+// QVFile over stdio, on paths resolved under the flash root.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "QVFile.h"
+#include "sim/Sim.h"
+
+QVFile::QVFile() {}
+
+QVFile::~QVFile() { close(); }
+
+bool QVFile::open(const char* path, unsigned char mode)
+{
+    close();
+    if (nullptr == path) return false;
+    bool bRead = 0 != (mode & modeRead);
+    bool bWrite = 0 != (mode & modeWrite);
+    if (!bRead && !bWrite) return false;
+
+    int nFlags = bRead && bWrite ? O_RDWR : (bWrite ? O_WRONLY : O_RDONLY);
+    // Writing creates the file but never its directory, as on the device.
+    if (bWrite) nFlags |= O_CREAT;
+    if (bWrite && 0 != (mode & modeTruncate)) nFlags |= O_TRUNC;
+    int fd = ::open(sim::resolve(path).c_str(), nFlags | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* szMode = bRead && bWrite ? "r+b" : (bWrite ? "wb" : "rb");
+    m_pFile = fdopen(fd, szMode);
+    if (nullptr == m_pFile) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+void QVFile::close()
+{
+    if (nullptr == m_pFile) return;
+    fclose(m_pFile);
+    m_pFile = nullptr;
+}
+
+int QVFile::read(char* data, unsigned int len)
+{
+    if (nullptr == m_pFile || (nullptr == data && len > 0)) return -1;
+    return static_cast<int>(fread(data, 1, len, m_pFile));
+}
+
+int QVFile::write(char* data, unsigned int len)
+{
+    if (nullptr == m_pFile || (nullptr == data && len > 0)) return -1;
+    return static_cast<int>(fwrite(data, 1, len, m_pFile));
+}
+
+INT64 QVFile::getLength() const
+{
+    if (nullptr == m_pFile) return -1;
+    // Buffered writes count as part of the file.
+    fflush(m_pFile);
+    struct stat st;
+    if (0 != fstat(fileno(m_pFile), &st)) return -1;
+    return static_cast<INT64>(st.st_size);
+}
+
+FILE* QVFile::getFileHandle() { return m_pFile; }
+
+std::string QVFile::ReadOneLine(FILE* fp)
+{
+    std::string line;
+    if (nullptr == fp) return line;
+    int c;
+    while (EOF != (c = fgetc(fp)) && '\n' != c) line += static_cast<char>(c);
+    if (!line.empty() && '\r' == line.back()) line.pop_back();
+    return line;
+}
+
+std::vector<std::string> QVFile::ReadLines() const
+{
+    std::vector<std::string> lines;
+    if (nullptr == m_pFile) return lines;
+    long nPos = ftell(m_pFile);
+    rewind(m_pFile);
+    std::string line;
+    bool bPending = false;
+    int c;
+    while (EOF != (c = fgetc(m_pFile))) {
+        if ('\n' == c) {
+            if (!line.empty() && '\r' == line.back()) line.pop_back();
+            lines.push_back(line);
+            line.clear();
+            bPending = false;
+        } else {
+            line += static_cast<char>(c);
+            bPending = true;
+        }
+    }
+    if (bPending) {
+        if (!line.empty() && '\r' == line.back()) line.pop_back();
+        lines.push_back(line);
+    }
+    clearerr(m_pFile);
+    if (nPos >= 0) fseek(m_pFile, nPos, SEEK_SET);
+    return lines;
+}
+
+bool QVFile::sync()
+{
+    if (nullptr == m_pFile) return false;
+    if (0 != fflush(m_pFile)) return false;
+    return 0 == fsync(fileno(m_pFile));
+}

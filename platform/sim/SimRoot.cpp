@@ -1,0 +1,72 @@
+// Flash root, path resolution and the host file-system calls that go through it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "HostSystem.h"
+#include "SimState.h"
+#include "sim/Sim.h"
+
+namespace {
+std::mutex g_objRootLock;
+std::string g_strRoot;
+}  // namespace
+
+namespace sim {
+
+namespace detail {
+std::string root()
+{
+    std::lock_guard<std::mutex> guard(g_objRootLock);
+    return g_strRoot;
+}
+}  // namespace detail
+
+void setRoot(const std::string& dir)
+{
+    std::string strRoot = dir;
+    // "/" and "dir/" name the same tree as "" and "dir"; a kept slash would double every path.
+    while (!strRoot.empty() && '/' == strRoot.back()) strRoot.pop_back();
+    std::lock_guard<std::mutex> guard(g_objRootLock);
+    g_strRoot = strRoot;
+}
+
+std::string resolve(const std::string& path)
+{
+    // Relative paths are the caller's own business; only absolute ones live on the flash.
+    if (path.empty() || '/' != path[0]) return path;
+    return detail::root() + path;
+}
+
+}  // namespace sim
+
+bool hostFileExists(const char* path)
+{
+    if (nullptr == path) return false;
+    return 0 == access(sim::resolve(path).c_str(), F_OK);
+}
+
+int hostRename(const char* from, const char* to)
+{
+    if (nullptr == from || nullptr == to) return -1;
+    return rename(sim::resolve(from).c_str(), sim::resolve(to).c_str());
+}
+
+int hostRemove(const char* path)
+{
+    if (nullptr == path) return -1;
+    return remove(sim::resolve(path).c_str());
+}
+
+int hostSyncDir(const char* dir)
+{
+    if (nullptr == dir) return -1;
+    int fd = open(sim::resolve(dir).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return -1;
+    int nRet = fsync(fd);
+    close(fd);
+    return nRet;
+}
