@@ -1,0 +1,215 @@
+// The apply loop: brings a list of key/value records into force and keeps them in the current scheme.
+#include <cstdio>
+
+#include "ISensorController.h"
+#include "SensorKeyVal.h"
+
+namespace {
+
+// Keys that are only kept in the scheme, never sent.
+const u32 kStoredOnlyKeys[] = {
+    KEY_SCHEME_START_HOUR, KEY_SCHEME_START_MIN, KEY_SCHEME_END_HOUR, KEY_SCHEME_END_MIN,
+    KEY_EMPTY1,            KEY_EMPTY2,           KEY_EMPTY3,
+};
+
+// Day/night keys that schemes 0 (day) and 1 (night) share while the scheme follows the day/night state.
+const u32 kSharedDayNightKeys[] = {
+    KEY_DN_MODE, KEY_DTN_THR, KEY_NTD_THR, KEY_DTN_H, KEY_DTN_M, KEY_NTD_H, KEY_NTD_M,
+};
+
+// One light setting held twice: the first member for light types other than 2, the second for type 2.
+// Only the first member has an ISP command; the second is applied through the first's map row.
+struct LightPair {
+    u32 nFirst;
+    u32 nSecond;
+};
+const LightPair kLightPairs[] = {
+    {KEY_IR_MODE, KEY_IR_MODE_INTELL},
+    {KEY_IR_MANUAL_STRG_NEAR, KEY_IR_MANUAL_STRG_NEAR_INTELL},
+    {KEY_IR_MANUAL_STRG_MEDIUM, KEY_IR_MANUAL_STRG_MEDIUM_INTELL},
+    {KEY_IR_MANUAL_STRG_FAR, KEY_IR_MANUAL_STRG_FAR_INTELL},
+    {KEY_WHITE_MODE, KEY_WHITE_MODE_INTELL},
+    {KEY_WHITE_MANUAL_STRG, KEY_WHITE_MANUAL_STRG_INTELL},
+    {KEY_WHITE_MANUAL_STRG_MEDIUM, KEY_WHITE_MANUAL_STRG_MEDIUM_INTELL},
+    {KEY_WHITE_MANUAL_STRG_FAR, KEY_WHITE_MANUAL_STRG_FAR_INTELL},
+};
+const u32 kLightTypeSecond = 2;
+
+// The near and far manual infrared strengths share one power budget.
+struct IrBudgetPartner {
+    u32 nKey;
+    u32 nPartner;
+    const char* szSuccess;
+    const char* szError;
+};
+const IrBudgetPartner kIrBudgetPartners[] = {
+    {KEY_IR_MANUAL_STRG_NEAR, KEY_IR_MANUAL_STRG_FAR, "### KEY_IR_MANUAL_STRG_FAR doIaCmd sucess\n",
+     "### KEY_IR_MANUAL_STRG_FAR doIaCmd error\n"},
+    {KEY_IR_MANUAL_STRG_FAR, KEY_IR_MANUAL_STRG_NEAR, "### KEY_IR_MANUAL_STRG_NEAR doIaCmd sucess\n",
+     "### KEY_IR_MANUAL_STRG_NEAR doIaCmd error\n"},
+};
+const unsigned long long kIrPowerBudget = 100;
+
+template <class T, unsigned N>
+constexpr unsigned countOf(const T (&)[N])
+{
+    return N;
+}
+
+bool isIn(const u32* p_pKeys, unsigned p_nCount, u32 p_nKey)
+{
+    for (unsigned i = 0; i < p_nCount; ++i)
+        if (p_pKeys[i] == p_nKey) return true;
+    return false;
+}
+
+const IrBudgetPartner* irBudgetPartner(u32 p_nKey)
+{
+    for (const IrBudgetPartner& p : kIrBudgetPartners)
+        if (p.nKey == p_nKey) return &p;
+    return nullptr;
+}
+
+// The pair that holds the key, and whether the key is its second member.
+const LightPair* lightPair(u32 p_nKey, bool& p_bSecond)
+{
+    for (const LightPair& p : kLightPairs) {
+        if (p.nFirst == p_nKey || p.nSecond == p_nKey) {
+            p_bSecond = p.nSecond == p_nKey;
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+void fillSubstituteRow(keycmd& p_stRow, u32 p_nKey)
+{
+    p_stRow.key = p_nKey;
+    p_stRow.ia_cmd = p_nKey;
+    p_stRow.func = &ISensorController::doIaCmd;
+    snprintf(p_stRow.key_name, sizeof(p_stRow.key_name), "%s", "unknow key");
+    snprintf(p_stRow.func_name, sizeof(p_stRow.func_name), "%s", "ISensorController::doIaCmd");
+}
+
+}  // namespace
+
+int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p_bSave)
+{
+    const u32 nCur = static_cast<u32>(m_nCurScheme.load());
+    const u32 nSchemeSum = m_stSysConf.nSchemeSum;
+
+    for (u32 i = 0; i < p_nKeyValNum; ++i) {
+        KeyVal& stRec = p_pKeyval[i];
+        const u32 nKey = stRec.key;
+        bool bApply = true;
+
+        if (p_bSave && isKeyValSame(stRec)) continue;
+
+        if (m_bThermal && KEY_ANTI_SHAKE_SWITCH == nKey) {
+            doDIS(nKey, IA_CMD_OPT_SET, &stRec.value);
+            bApply = false;
+        } else if (m_bThermal && KEY_MIRROR == nKey) {
+            doMirror(nKey, IA_CMD_OPT_SET, &stRec.value);
+            bApply = false;
+        } else if (m_bThermal && (KEY_NONE_COLOR_MODE == nKey || KEY_TEMPERATURE_STRIP_SWITCH == nKey)) {
+            notifyToVideo(static_cast<int>(nKey), static_cast<int>(stRec.value));
+            bApply = false;
+        } else if (isIn(kStoredOnlyKeys, countOf(kStoredOnlyKeys), nKey)) {
+            bApply = false;
+        } else if (KEY_SCHEME_MODE == nKey) {
+            if (0 == nCur) {
+                const u32 nMode = stRec.value;
+                m_bScheduleSwitch = 1 == nMode;
+                m_bDNSwitch = 2 == nMode;
+                const u32 nSpread = (1 == nMode || 2 == nMode) ? nMode : 0;
+                for (u32 nRow = 1; nRow < nSchemeSum; ++nRow) setKeyValToCache(nRow, KEY_SCHEME_MODE, nSpread, true);
+            }
+            bApply = false;
+        } else {
+            if (m_bDNSwitch && isIn(kSharedDayNightKeys, countOf(kSharedDayNightKeys), nKey)) {
+                // Scheme 1 exists only with two user schemes; below that row 1 is the factory row or nothing.
+                if (0 == nCur) {
+                    if (1 < nSchemeSum) setKeyValToCache(1, nKey, stRec.value, true);
+                } else {
+                    bApply = false;
+                }
+            }
+
+            const u32 nLightType = cachedValue(KEY_LIGHT_TYPE, 0);
+
+            if (m_bisLimitedIrPower) {
+                if (const IrBudgetPartner* pPartner = irBudgetPartner(nKey)) {
+                    u32 nVal = static_cast<u32>(-1);
+                    if (-1 == getKeyValFromCache(nCur, pPartner->nPartner, nVal)) {
+                        const int nRet = doIaCmd(pPartner->nPartner, IA_CMD_OPT_GET, &nVal);
+                        SENSOR_CHECK(0 == nRet, "get key(%d) val from 2a err", pPartner->nPartner);
+                        printf("%s", 0 == nRet ? pPartner->szSuccess : pPartner->szError);
+                    }
+                    // Summed wide: a wrapped 32-bit sum would let an out-of-range strength through.
+                    if (static_cast<u32>(-1) != nVal &&
+                        static_cast<unsigned long long>(nVal) + stRec.value > kIrPowerBudget) {
+                        return -static_cast<int>(p_pKeyval[0].key);
+                    }
+                }
+            }
+
+            u32 nApplyKey = nKey;
+            bool bSecond = false;
+            if (const LightPair* pPair = lightPair(nKey, bSecond)) {
+                if (bSecond != (kLightTypeSecond == nLightType)) continue;
+                setKeyValToCache(nCur, bSecond ? pPair->nFirst : pPair->nSecond, stRec.value, true);
+                nApplyKey = pPair->nFirst;
+            }
+
+            if (bApply) {
+                keycmd stKeyCmdTmp;
+                const int nPos = findFromKeyCmdMap(m_pKeyCmdMap, nApplyKey, stKeyCmdTmp);
+                if (!SENSOR_CHECK_TEXT(-1 != nPos, "-1 != findFromKeyCmdMap(m_pKeyCmdMap, nKey, stKeyCmdTmp)",
+                                       "p_pKeyval[%u].key(%u)", i, nApplyKey)) {
+                    SENSOR_PLAIN(32, "not find (%d) \n", nApplyKey);
+                    fillSubstituteRow(stKeyCmdTmp, nApplyKey);
+                }
+                SENSOR_PLAIN(31, "====================== set %s (%d,%d) func:%s ia_cmd:%d =====================\n",
+                             stKeyCmdTmp.key_name, stKeyCmdTmp.key, stRec.value, stKeyCmdTmp.func_name,
+                             stKeyCmdTmp.ia_cmd);
+                const int nRet = (this->*stKeyCmdTmp.func)(stKeyCmdTmp.ia_cmd, IA_CMD_OPT_SET, &stRec.value);
+                if (0 != nRet) {
+                    if (-1 == nRet || -4 == nRet || -5 == nRet) {
+                        SENSOR_ERR("set %s (%d,%d) func:%s ia_cmd:%d ~~~failed ia_ret=%d\n", stKeyCmdTmp.key_name,
+                                   stKeyCmdTmp.key, stRec.value, stKeyCmdTmp.func_name, stKeyCmdTmp.ia_cmd, nRet);
+                    }
+                    return -static_cast<int>(stKeyCmdTmp.key);
+                }
+            }
+        }
+
+        if (p_bSave && -1 == setKeyValToCache(nCur, nKey, stRec.value, false)) {
+            SENSOR_DBG("SET_KEY_VAL FAILED, m_nCurScheme(%d), p_pKeyval[%d].key(%d), p_pKeyval[%d].value(%d),  maybe "
+                       "jixin\n",
+                       nCur, i, nKey, i, stRec.value);
+        }
+    }
+    printf("\n");
+    return 0;
+}
+
+int ISensorController::setParameter(int key, int value, bool p_bSave)
+{
+    QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
+    SENSOR_DBG("p_Parameters22222222222(%d, %d)\n", key, value);
+    KeyVal stRec = {static_cast<u32>(key), static_cast<u32>(value)};
+    return setParameters(&stRec, 1, p_bSave);
+}
+
+int ISensorController::setParameters(const std::string& p_Parameters, bool p_bSave)
+{
+    QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
+    SENSOR_DBG("p_Parameters1111111111(%s)\n", p_Parameters.c_str());
+    u32 nKeyValNum = 0;
+    // The scratch array holds m_nKeyValSum records; groups beyond it are reported and left out.
+    const u32 nCapacity = m_pstKeyValTmp ? m_nKeyValSum : 0;
+    const u32 nSurplus = keyval_str2st(p_Parameters, m_pstKeyValTmp, &nKeyValNum, nCapacity);
+    SENSOR_CHECK(0 == nSurplus, "p_Parameters has %u records more than m_pstKeyValTmp holds(%u)\n", nSurplus,
+                 nCapacity);
+    return setParameters(m_pstKeyValTmp, nKeyValNum, p_bSave);
+}
