@@ -217,6 +217,12 @@ private:
     void formatSchemeFileName(u32 p_nScheme, char* p_szPath, unsigned p_nSize) const;
     // Row p_nScheme of the store, or null when there is no such row.
     KeyVal* schemeRow(u32 p_nScheme) const;
+    // Runs the shell command that deletes this channel's scheme files (rows 0 to 3, or every thermal file).
+    void deleteSchemeFiles();
+    // True while init's arrays are held: uinit releases them once, however often it is called.
+    bool holdsChannelResources() const;
+    // Reads row p_nScheme's file into m_pstKeyValTmp over a copy of the cached row.
+    void loadSchemeFileToTmp(u32 p_nScheme);
     bool isBusy() const { return 0 != (m_byStatus.load() & STATUS_BUSY); }
     bool isSwitchHeld() const { return 0 != (m_byStatus.load() & STATUS_HOLD_SWITCH); }
     void setStatus(u32 p_nBits) { m_byStatus.fetch_or(p_nBits); }

@@ -1,0 +1,230 @@
+// Bringing a channel up (init) and down (uinit).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "HostSystem.h"
+#include "ISensorController.h"
+#include "SensorFile.h"
+#include "VideoStreamModule.h"
+#include "sensor.h"
+
+namespace {
+const char* const kMachineInfoFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
+const char* const kDeleteThermalSchemeFiles = "rm -rf /mnt/mtd/code/config*/sensor-thermal*.cfg";
+const char* const kDeleteSchemeFilesFormat = "rm -rf /mnt/mtd/code/config*/sensor%d_[0-3].cfg";
+const int kDeleteTimeoutSec = 30;
+const unsigned kPathSize = 256;
+
+const char* const kLimitedIrPowerMarker = "(isInfrared=17)";
+const char* const kInfraredMarkers[] = {"(isInfrared=0)", "(isInfrared=1)"};
+const char* const kLensIdField = "lensId";
+
+// The LPR camera's night scheme (row 1) starts from the factory set with these values.
+struct KeyOverride {
+    u32 key;
+    u32 value;
+};
+const KeyOverride kLprScheme1Overrides[] = {
+    {KEY_DN_MODE, 0},    {KEY_MAX_SHUTTER, 18}, {KEY_MIN_SHUTTER, 20},
+    {KEY_METER_AREA, 1}, {KEY_IR_MODE, 2},      {KEY_IR_MANUAL_STRG_NEAR, 40},
+};
+const u32 kLprOverrideScheme = 1;
+
+// Scheme modes held by key 8000 of row 0.
+const u32 kSchemeModeSchedule = 1;
+const u32 kSchemeModeDayNight = 2;
+
+// Streams this small on these chips cannot show the beaway items.
+const char* const kBeawayLimitedModels[] = {"Hi3516AV200", "Hi3516AV200Thermal"};
+const int kBeawayLimitedEncoderType = 1;
+const int kBeawayMaxLimitedHeight = 255;
+
+// A lensId field names a lens when its number after "=" is nonzero and a ")" closes it.
+bool detailNamesLens(const char* p_szDetail)
+{
+    const char* pName = strstr(p_szDetail, kLensIdField);
+    if (nullptr == pName) return false;
+    const char* pEqual = strchr(pName, '=');
+    if (nullptr == pEqual) return false;
+    if (nullptr == strchr(pEqual, ')')) return false;
+    return 0 != atoi(pEqual + 1);
+}
+
+bool detailNamesInfrared(const char* p_szDetail)
+{
+    for (const char* szMarker : kInfraredMarkers)
+        if (strstr(p_szDetail, szMarker)) return true;
+    return false;
+}
+
+bool isBeawayLimitedModel(const std::string& p_strModel)
+{
+    for (const char* szModel : kBeawayLimitedModels)
+        if (p_strModel == szModel) return true;
+    return false;
+}
+
+void applyOverrides(KeyVal* p_pRow, u32 p_nCount)
+{
+    for (const KeyOverride& stOverride : kLprScheme1Overrides) {
+        for (u32 i = 0; i < p_nCount; ++i) {
+            if (p_pRow[i].key == stOverride.key) {
+                p_pRow[i].value = stOverride.value;
+                break;
+            }
+        }
+    }
+}
+}  // namespace
+
+void ISensorController::deleteSchemeFiles()
+{
+    char szCmd[kPathSize];
+    memset(szCmd, 0, sizeof(szCmd));
+    if (m_bThermal)
+        snprintf(szCmd, sizeof(szCmd), "%s", kDeleteThermalSchemeFiles);
+    else
+        snprintf(szCmd, sizeof(szCmd), kDeleteSchemeFilesFormat, m_nCameraID);
+    sy_system(szCmd, kDeleteTimeoutSec);
+}
+
+bool ISensorController::holdsChannelResources() const
+{
+    return m_ppUserKeyVal || m_pKeyCmdMap || m_pstKeyValTmp || m_pLprKeyVal;
+}
+
+bool ISensorController::init(const ModuleConfigure& p_objConfigure)
+{
+    // The host never brings a running channel up twice; if it does, release the first bring-up cleanly.
+    if (getSensorStatus() && holdsChannelResources()) uinit();
+
+    char szPath[kPathSize];
+    memset(szPath, 0, sizeof(szPath));
+    setStatus(STATUS_INITIALISING);
+    clearStatus(STATUS_INITIALISED);
+
+    SENSOR_CHECK(0 == initSysConf(m_nCameraID, p_objConfigure, &m_stSysConf), "");
+
+    KeyVal* pFctKeyVal = new KeyVal[m_nKeyCmdSum]();
+    m_pLprKeyVal = new KeyVal[m_nKeyCmdSum]();
+
+    SENSOR_CHECK(0 == getFctData(m_nCameraID, m_stSysConf.szUIStyle, pFctKeyVal, &m_nKeyValSum, m_bShowWDRFalg,
+                                 m_bShowLDCFlag, m_nKeyCmdSum),
+                 "m_nKeyValSum(%d)\n", m_nKeyValSum);
+
+    // Every user row starts as the factory set, so a short or missing file leaves factory values.
+    buildSchemeStore(pFctKeyVal, m_nKeyValSum, m_stSysConf.nSchemeSum);
+    delete[] pFctKeyVal;
+    const u32 nSchemeSum = m_stSysConf.nSchemeSum;
+
+    u32 nStoredVersion = 0;
+    if (0 != getVersion(&nStoredVersion) || nStoredVersion != m_nVersion) {
+        SENSOR_WARN(
+            "check the sensor version,   local(%u) --> libdraxil.so(%u), source the cmd: rm -rf "
+            "/mnt/mtd/code/config*/sensor*\n",
+            nStoredVersion, m_nVersion);
+        deleteSchemeFiles();
+    }
+
+    MachineInfo objMachineInfo;
+    SystemInfoParser::parseMachineInfo(kMachineInfoFile, objMachineInfo);
+    DeviceType objDeviceType;
+    objDeviceType.setDeviceTypeId(objMachineInfo.getDeviceType());
+    const char* szDetail = m_stSysConf.moduleConfig.szDetail;
+    if (strstr(szDetail, kLimitedIrPowerMarker)) {
+        printf("#### m_bisLimitedIrPower is true!\n");
+        m_bisLimitedIrPower = true;
+    }
+    if (!detailNamesLens(szDetail)) m_bHasLensId = false;
+    if (DeviceType::LPR == objDeviceType.getDeviceTypeId() && !detailNamesInfrared(szDetail)) m_bLprMode = true;
+
+    for (u32 b = 0; b < nSchemeSum; ++b) {
+        formatSchemeFileName(b, szPath, sizeof(szPath));
+        if (!hostFileExists(szPath)) {
+            if (m_bLprMode && kLprOverrideScheme == b) {
+                memcpy(m_pLprKeyVal, m_pFctKeyVal, sizeof(KeyVal) * m_nKeyValSum);
+                applyOverrides(m_pLprKeyVal, m_nKeyValSum);
+                keyValToFile(szPath, m_pLprKeyVal, m_nKeyValSum);
+            } else {
+                // Scheme 0 of a new file set starts without a scheme mode; the factory row keeps that 0.
+                if (!m_bLprMode && 0 == b) setKeyValToCache(nSchemeSum, KEY_SCHEME_MODE, 0, true);
+                keyValToFile(szPath, m_pFctKeyVal, m_nKeyValSum);
+            }
+        }
+        keyValFromFile(szPath, schemeRow(b), m_nKeyValSum);
+
+        u32 nMode = 0;
+        if (0 == b && getKeyValFromCache(0, KEY_SCHEME_MODE, nMode) >= 0) {
+            m_bScheduleSwitch = kSchemeModeSchedule == nMode;
+            m_bDNSwitch = kSchemeModeDayNight == nMode;
+        }
+    }
+
+    SENSOR_CHECK(0 == setVersion(m_nVersion), "m_nVersion(%d)\n", m_nVersion);
+
+    buildKeyCmdMap();
+    m_pstKeyValTmp = new KeyVal[m_nKeyValSum]();
+
+    if (!m_bDNSwitch && !m_bScheduleSwitch) switch_to(0, false);
+    // The direct pass picks and applies the scheme of the schedule and day/night modes.
+    sensorThread();
+
+    SENSOR_CHECK(m_pSensorThread->start(), "");
+
+    m_bShowWDRFalg = true;
+    m_bShowLDCFlag = false;
+    setshowBeawayFalg(true);
+    // Without a video module the stream and WDR facts are unknown: the flags keep their defaults.
+    if (m_pVideoStreamModule) {
+        std::vector<AVStreamParam> vecStreams;
+        m_pVideoStreamModule->getAVStreamParams(vecStreams);
+        const bool bLimitedModel = isBeawayLimitedModel(objMachineInfo.getHardwareModel());
+        for (const AVStreamParam& objStream : vecStreams) {
+            if (bLimitedModel && kBeawayLimitedEncoderType == objStream.getVideoEncoderType() &&
+                objStream.getVideoHeight() <= kBeawayMaxLimitedHeight)
+                setshowBeawayFalg(false);
+        }
+
+        LimitedFramesWDRModeParam objWdr;
+        m_pVideoStreamModule->getLimitedFramesWDRModeParam(m_nCameraID, objWdr);
+        if (0 == objWdr.getLimitFramesModeId() && 1 == objWdr.getLimitWdr()) m_bShowWDRFalg = false;
+        if (0 != objWdr.getLDCSupport() && 0 != objWdr.getLDCSwitch()) m_bShowLDCFlag = true;
+    }
+
+    setStatus(STATUS_INITIALISED);
+    clearStatus(STATUS_INITIALISING);
+    SENSOR_DBG("ISensorController::initSensor  success\n");
+    return true;
+}
+
+void ISensorController::uinit()
+{
+    // Bit 0x04 stays set after a shutdown, so the held arrays tell whether there is anything to release.
+    if (!getSensorStatus() || !holdsChannelResources()) return;
+
+    m_bForceShutterCmd = true;
+    setStatus(STATUS_UNINITIALISING);
+
+    SENSOR_CHECK(m_pSensorThread->stop(), "");
+
+    delete[] m_pstKeyValTmp;
+    m_pstKeyValTmp = nullptr;
+    releaseKeyCmdMap();
+    releaseSchemeStore();
+    delete[] m_pLprKeyVal;
+    m_pLprKeyVal = nullptr;
+
+    uinitSysConf(&m_stSysConf);
+    // The texts are freed; keep no dangling pointer to them. The module copy stays for a factory reset.
+    m_stSysConf.szUIStyle = nullptr;
+
+    m_nParamMode = 1;
+    m_nLastScheme = -1;
+    m_nCurScheme = -1;
+    m_nKeyValSum = 0;
+    m_ppUserKeyVal = nullptr;
+    m_pFctKeyVal = nullptr;
+    clearStatus(STATUS_UNINITIALISING);
+}

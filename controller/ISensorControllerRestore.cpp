@@ -1,0 +1,122 @@
+// Saving the current scheme, reverting it to its file, re-sending stored values and the factory reset.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ISensorController.h"
+#include "SensorFile.h"
+
+namespace {
+const char* const kMachineInfoFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
+const char* const kModuleConfigFile = "/hd1/moduleConfig/moduleConfig.xml";
+const unsigned kPathSize = 256;
+// Above this debug level a factory reset takes the module configuration from the file on flash.
+const int kModuleFileDebugLevel = 5;
+
+std::string boundedText(const char* p_szText, size_t p_nSize) { return std::string(p_szText, strnlen(p_szText, p_nSize)); }
+
+// The module configuration a factory reset brings the channel up with.
+ModuleConfigure resetModuleConfigure(const ModuleConfig& p_stStored)
+{
+    ModuleConfigure objModuleConfigure;
+    if (g_nDebugLevel.load() > kModuleFileDebugLevel) {
+        MachineInfo objMachineInfo;
+        SystemInfoParser::parseMachineInfo(kMachineInfoFile, objMachineInfo);
+        std::vector<ModuleConfigure> vecModules;
+        ModuleConfigureParser::parse(kModuleConfigFile, objMachineInfo.getHardwareModel(),
+                                     objMachineInfo.getHardwareCode(), vecModules);
+        // A file without a record for this machine leaves the stored copy in force.
+        if (!vecModules.empty()) return vecModules.front();
+    }
+    objModuleConfigure.setDetail(boundedText(p_stStored.szDetail, sizeof(p_stStored.szDetail)));
+    objModuleConfigure.setModuleId(static_cast<int>(p_stStored.nModuleId));
+    objModuleConfigure.setParameters(boundedText(p_stStored.szParameters, sizeof(p_stStored.szParameters)));
+    return objModuleConfigure;
+}
+}  // namespace
+
+void ISensorController::loadSchemeFileToTmp(u32 p_nScheme)
+{
+    const KeyVal* pRow = schemeRow(p_nScheme);
+    if (nullptr == pRow || nullptr == m_pstKeyValTmp) return;
+    // Records a short or missing file does not cover keep the cached values, never another list's leftovers.
+    memcpy(m_pstKeyValTmp, pRow, sizeof(KeyVal) * m_nKeyValSum);
+    char szTmp[kPathSize];
+    memset(szTmp, 0, sizeof(szTmp));
+    formatSchemeFileName(p_nScheme, szTmp, sizeof(szTmp));
+    keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum);
+}
+
+int ISensorController::flush()
+{
+    QVMutexManager lock(m_objMutex, __FILE__, __LINE__);
+    const u32 nCurScheme = static_cast<u32>(m_nCurScheme.load());
+    // The factory row has no file, and before init or after uinit there is no row at all.
+    KeyVal* pRow = schemeRow(nCurScheme);
+    if (nCurScheme >= m_stSysConf.nSchemeSum || nullptr == pRow) return 0;
+
+    const int nRet = paramCheck();
+    if (0 != nRet) return nRet;
+
+    char szTmp[kPathSize];
+    memset(szTmp, 0, sizeof(szTmp));
+    formatSchemeFileName(nCurScheme, szTmp, sizeof(szTmp));
+    return keyValToFile(szTmp, pRow, m_nKeyValSum);
+}
+
+bool ISensorController::resetToLastParameters()
+{
+    QVMutexManager lock(m_objMutex, __FILE__, __LINE__);
+    const u32 nCurScheme = static_cast<u32>(m_nCurScheme.load());
+    if (nCurScheme >= m_stSysConf.nSchemeSum || nullptr == schemeRow(nCurScheme) || nullptr == m_pstKeyValTmp)
+        return true;
+
+    setStatus(STATUS_REVERTING);
+    loadSchemeFileToTmp(nCurScheme);
+    const int nRet = setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
+    clearStatus(STATUS_REVERTING);
+    return 0 == nRet;
+}
+
+int ISensorController::restore(int p_nKey)
+{
+    QVMutexManager lock(m_objMutex, __FILE__, __LINE__);
+    const KeyVal* pRow = schemeRow(static_cast<u32>(m_nCurScheme.load()));
+    int nPos = -1;
+    for (u32 i = 0; pRow && i < m_nKeyValSum; ++i) {
+        if (pRow[i].key == static_cast<u32>(p_nKey)) {
+            nPos = static_cast<int>(i);
+            break;
+        }
+    }
+    if (!SENSOR_CHECK(-1 != nPos, "restore key(%d) failed! make sure it is sensor ui key \n", p_nKey)) return -1;
+
+    // Sent as stored, even when unchanged, and not written back.
+    KeyVal stKeyVal = pRow[nPos];
+    return setParameters(&stKeyVal, 1, false);
+}
+
+bool ISensorController::restoreAeMode()
+{
+    if (m_bHasLensId && 0 != restore(KEY_AUTO_FOCUS_MODE)) return false;
+    // A thermal channel's exposure mode is not restored.
+    if (m_bThermal) return true;
+    return 0 == restore(KEY_EXPOSE_MODE);
+}
+
+bool ISensorController::resetParameters()
+{
+    QVMutexManager lock(m_objMutex, __FILE__, __LINE__);
+    setStatus(STATUS_RESETTING);
+
+    if (schemeRow(m_stSysConf.nSchemeSum)) switch_to(static_cast<int>(m_stSysConf.nSchemeSum), false);
+    deleteSchemeFiles();
+    uinit();
+    const ModuleConfigure objModuleConfigure = resetModuleConfigure(m_stSysConf.moduleConfig);
+    // With bit 0x08 set, init's direct sensor pass neither waits nor switches.
+    init(objModuleConfigure);
+
+    m_nCurScheme = 0;
+    clearStatus(STATUS_RESETTING);
+    return true;
+}
