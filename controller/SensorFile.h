@@ -23,6 +23,12 @@ int getDetailFieldToStr(const char* p_szDetail, const char* p_szName, char* p_sz
 // Bounded form: writes at most p_nSize - 1 characters and a terminator.
 int getDetailFieldToStr(const char* p_szDetail, const char* p_szName, char* p_szValue, unsigned p_nSize);
 
+// --- TinyXML on texts in memory (files reach it through QVFile) ---
+// Parses p_szText (UTF-8) into p_objDoc; true when it parsed without error.
+bool loadXmlText(TiXmlDocument& p_objDoc, const char* p_szText);
+// The document as text, the same text a save writes.
+std::string xmlText(const TiXmlDocument& p_objDoc);
+
 // --- style merge ---
 int mergeStyle(int p_nChannelID, ModuleConfig* p_pModuleConfig, char** ui_style, char* ui_styleDiversity);
 int updateStyleTab(TiXmlDocument* doc_style, const char* p_szOperation, const char* p_szTabKey,

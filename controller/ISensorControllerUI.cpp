@@ -1,0 +1,52 @@
+// The UI files the host's interface fetches: the adjusted style and the UI file list entries.
+#include "ISensorController.h"
+#include "QuorvelTime.h"
+#include "SensorFile.h"
+
+namespace {
+
+// A busy video module is polled at most this often, 50 ms apart, before the style is built anyway.
+const int kBusyPolls = 30;
+const long kBusyPollUsec = 50000;
+
+// The entry with the id, else the first; null on an empty list.
+const UIFileInfo* findUIFile(const SysConfig& p_stSysConf, int p_nId)
+{
+    if (nullptr == p_stSysConf.pUIFileList || 0 == p_stSysConf.nUIFileSum) return nullptr;
+    for (u32 i = 0; i < p_stSysConf.nUIFileSum; ++i)
+        if (p_stSysConf.pUIFileList[i].nId == static_cast<u32>(p_nId)) return &p_stSysConf.pUIFileList[i];
+    return &p_stSysConf.pUIFileList[0];
+}
+
+std::string textOf(const char* p_szText) { return nullptr != p_szText ? std::string(p_szText) : std::string(); }
+
+}  // namespace
+
+std::string ISensorController::getUIStyleFile()
+{
+    // Waited out before the lock, so a busy video module holds up no other operation.
+    if (nullptr != m_pVideoStreamModule) {
+        for (int nPoll = 0; nPoll < kBusyPolls; ++nPoll) {
+            if (0 == m_pVideoStreamModule->isBusy()) break;
+            QuorvelTime::wait(QuorvelTime(0, kBusyPollUsec));
+        }
+    }
+    QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
+    std::string strStyle;
+    SENSOR_CHECK(0 == getDnaStyle(m_nCameraID, m_stSysConf.szUIStyle, strStyle, m_bShowWDRFalg, m_bShowLDCFlag), "");
+    return strStyle;
+}
+
+std::string ISensorController::getUICommonFile(int p_nId)
+{
+    QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
+    const UIFileInfo* pFile = findUIFile(m_stSysConf, p_nId);
+    return nullptr != pFile ? textOf(pFile->szCommonFile) : std::string();
+}
+
+std::string ISensorController::getUILanguageFile(int p_nId)
+{
+    QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
+    const UIFileInfo* pFile = findUIFile(m_stSysConf, p_nId);
+    return nullptr != pFile ? textOf(pFile->szLanguageFile) : std::string();
+}

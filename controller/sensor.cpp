@@ -1,0 +1,165 @@
+// The channel's system configuration: module texts, scheme count, device type and the merged UI style.
+#include "sensor.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "MachineInfo.h"
+#include "SensorDiag.h"
+#include "SensorFile.h"
+
+namespace {
+
+const char* const kMachineInfoFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
+const char* const kPlaceholder = "xxx";
+const char* const kSchemeSumField = "max_scheme";
+const u32 kDefaultSchemeSum = 4;
+const int kSecondSensorChannel = 2;
+
+// A base style and the variant file that goes with it.
+struct StylePair {
+    const char* szStyle;
+    const char* szDiversity;
+};
+const StylePair kPlainPair = {"/hd1/moduleConfig/sensorConfig/style/Style.xml",
+                              "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"};
+const StylePair kDomePair = {"/hd1/moduleConfig/sensorConfig/style/Style_dome.xml",
+                             "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml"};
+const StylePair kThermalPair = {"/hd1/moduleConfig/sensorConfig/style/Style_Thermal.xml",
+                                "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_Thermal.xml"};
+
+// The accepted device types and their styles: the pair of channel 1, and whether the second sensor
+// (channel 2) of the type is the thermal one. Types not listed get the dome pair on every channel.
+struct DeviceStyle {
+    int nDeviceType;
+    const StylePair* pPair;
+    bool bThermalSecond;
+};
+const DeviceStyle kDeviceStyles[] = {
+    {DeviceType::IPCAMERA, &kPlainPair, false},
+    {DeviceType::IPDOME, &kDomePair, false},
+    {DeviceType::LPR, &kPlainPair, false},
+    {DeviceType::IPP, &kPlainPair, false},
+    {DeviceType::FACE_DETECT, &kPlainPair, false},
+    {DeviceType::THERMAL_DEVICE, &kPlainPair, true},
+    {DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE, &kPlainPair, true},
+    {DeviceType::VEHICLE_DETECT, &kPlainPair, false},
+    {DeviceType::AIMULTI_OBJECT_DETECT, &kPlainPair, false},
+    {DeviceType::BINOCULAR_DEVICE, &kPlainPair, true},
+    {DeviceType::FISHEYE, &kPlainPair, false},
+    {DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE, &kDomePair, true},
+    {DeviceType::DOMECORE, &kDomePair, false},
+    {DeviceType::HUMAN_TEMPERATURE, &kPlainPair, false},
+    {DeviceType::DOMECORE_THERMAL_DEVICE, &kDomePair, true},
+    {DeviceType::THERMAL_IPDOME, &kDomePair, false},
+};
+
+const StylePair& stylePairOf(u32 p_nDeviceType, int p_nChannelID)
+{
+    for (const DeviceStyle& row : kDeviceStyles) {
+        if (static_cast<u32>(row.nDeviceType) != p_nDeviceType) continue;
+        return row.bThermalSecond && kSecondSensorChannel == p_nChannelID ? kThermalPair : *row.pPair;
+    }
+    return kDomePair;
+}
+
+// Copies a module text into its fixed field; a longer text is cut at the field with a terminator.
+template <size_t N>
+void copyModuleText(char (&p_szField)[N], const std::string& p_strText, const char* p_szWhat)
+{
+    SENSOR_CHECK(p_strText.size() < N, "%s(%d) longer than %d\n", p_szWhat, static_cast<int>(p_strText.size()),
+                 static_cast<int>(N - 1));
+    size_t nCopy = p_strText.size() < N ? p_strText.size() : N - 1;
+    memcpy(p_szField, p_strText.c_str(), nCopy);
+    p_szField[nCopy] = '\0';
+}
+
+// A whole text file in a zeroed heap block of its length + 1 (one byte at least); what was read, or -1.
+char* loadTextFile(const std::string& p_strPath, int& p_nRead)
+{
+    INT64 nLen = getFileLen(p_strPath.c_str());
+    if (nLen < 0) nLen = 0;
+    char* szText = static_cast<char*>(malloc(static_cast<size_t>(nLen) + 1));
+    p_nRead = -1;
+    if (nullptr == szText) return nullptr;
+    memset(szText, 0, static_cast<size_t>(nLen) + 1);
+    p_nRead = loadFromFile(p_strPath.c_str(), szText, nLen);
+    return szText;
+}
+
+}  // namespace
+
+int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig* p_stSysConf)
+{
+    if (nullptr == p_stSysConf) return 0;
+    memset(p_stSysConf, 0, sizeof(*p_stSysConf));
+    ModuleConfig& stModule = p_stSysConf->moduleConfig;
+    strcpy(stModule.szPlaceholderA, kPlaceholder);
+    strcpy(stModule.szPlaceholderB, kPlaceholder);
+    stModule.nModuleId = static_cast<u32>(p_objModule.getModuleId());
+    copyModuleText(stModule.szDetail, p_objModule.getDetail(), "detail");
+    copyModuleText(stModule.szParameters, p_objModule.getParameters(), "parameters");
+
+    if (0 != getDetailFieldTou32(stModule.szDetail, kSchemeSumField, &p_stSysConf->nSchemeSum))
+        p_stSysConf->nSchemeSum = kDefaultSchemeSum;
+
+    MachineInfo objMachineInfo;
+    SENSOR_CHECK(SystemInfoParser::parseMachineInfo(kMachineInfoFile, objMachineInfo), "");
+    p_stSysConf->nDeviceType = static_cast<u32>(objMachineInfo.getDeviceType());
+    SENSOR_CHECK(DeviceType::IPCAMERA == p_stSysConf->nDeviceType || DeviceType::FACE_DETECT == p_stSysConf->nDeviceType ||
+                     DeviceType::VEHICLE_DETECT == p_stSysConf->nDeviceType ||
+                     DeviceType::AIMULTI_OBJECT_DETECT == p_stSysConf->nDeviceType ||
+                     DeviceType::IPDOME == p_stSysConf->nDeviceType || DeviceType::LPR == p_stSysConf->nDeviceType ||
+                     DeviceType::IPP == p_stSysConf->nDeviceType ||
+                     DeviceType::HUMAN_TEMPERATURE == p_stSysConf->nDeviceType ||
+                     DeviceType::THERMAL_DEVICE == p_stSysConf->nDeviceType ||
+                     DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE == p_stSysConf->nDeviceType ||
+                     DeviceType::FISHEYE == p_stSysConf->nDeviceType ||
+                     DeviceType::DOMECORE == p_stSysConf->nDeviceType ||
+                     DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE == p_stSysConf->nDeviceType ||
+                     DeviceType::BINOCULAR_DEVICE == p_stSysConf->nDeviceType ||
+                     DeviceType::THERMAL_IPDOME == p_stSysConf->nDeviceType ||
+                     DeviceType::DOMECORE_THERMAL_DEVICE == p_stSysConf->nDeviceType,
+                 "machineinfo, devicetype(%d) error, must be 1 or 4 or 8 or 9 or 13\n",
+                 static_cast<int>(p_stSysConf->nDeviceType));
+
+    const StylePair& stPair = stylePairOf(p_stSysConf->nDeviceType, p_nChannelID);
+    // Each file is sized once: a second length query could exceed the block the first one sized.
+    std::string strStyleFileName = stPair.szStyle;
+    int nRead = -1;
+    p_stSysConf->szUIStyle = loadTextFile(strStyleFileName, nRead);
+    SENSOR_CHECK_TEXT(nRead > 0,
+                      "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
+                      "getFileLen(strStyleFileName.c_str())) > 0",
+                      "");
+
+    std::string strStyleDivFileName = stPair.szDiversity;
+    char* ui_styleDiversity = loadTextFile(strStyleDivFileName, nRead);
+    SENSOR_CHECK_TEXT(nRead > 0,
+                      "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+                      "getFileLen(strStyleDivFileName.c_str())) > 0",
+                      "");
+
+    SENSOR_CHECK(0 == mergeStyle(p_nChannelID, &p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle, ui_styleDiversity),
+                 "");
+    free(ui_styleDiversity);
+    return 0;
+}
+
+void uinitSysConf(SysConfig* p_stSysConf)
+{
+    if (nullptr == p_stSysConf) return;
+    // The pointers are cleared as they are freed, so a second release frees nothing twice.
+    if (nullptr != p_stSysConf->pUIFileList) {
+        for (u32 i = 0; i < p_stSysConf->nUIFileSum; ++i) {
+            UIFileInfo& stFile = p_stSysConf->pUIFileList[i];
+            free(stFile.szCommonFile);
+            stFile.szCommonFile = nullptr;
+            free(stFile.szLanguageFile);
+            stFile.szLanguageFile = nullptr;
+        }
+    }
+    free(p_stSysConf->szUIStyle);
+    p_stSysConf->szUIStyle = nullptr;
+}
