@@ -129,9 +129,12 @@ using DiagDeathTest = DiagTest;
 
 TEST_F(DiagDeathTest, AssertionsOnAbortAfterReporting)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked in place (no threads run here), so the child reports into this root.
+    GTEST_FLAG_SET(death_test_style, "fast");
     setDebugFile(root, 1, 1);
-    EXPECT_DEATH(failCheck(0), "m\\(0\\)(.|\n)*Assertion `bRet' failed");
+    EXPECT_DEATH(failCheck(0), "Assertion `bRet' failed");
+    // The child reported before it aborted.
+    EXPECT_NE(std::string::npos, root.read(kLog).find("[sensor assert] m(0)"));
 }
 
 TEST_F(DiagDeathTest, SilencedLevelStillAbortsWithOnlyTheStandardMessage)
