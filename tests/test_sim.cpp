@@ -659,7 +659,7 @@ TEST(SimMachine, MachineInfo)
         const char* model;
         const char* code;
     } cases[] = {
-        {"good", "[machine]\ndeviceType=13\nhardwareModel=Hi3516AV200\nhardwareCode=IPC-A1\n", true, 13, "Hi3516AV200",
+        {"good", "[machine]\ndeviceType=13\nhardwareModel=QVC-200\nhardwareCode=IPC-A1\n", true, 13, "QVC-200",
          "IPC-A1"},
         {"comments, blanks, CRLF, spaces", "# c\n; c\r\n\r\n  deviceType = 8 \r\nhardwareModel=M\r\nother=1\r\n", true, 8,
          "M", ""},
