@@ -1,5 +1,6 @@
 // The controller object: construction, the channel and its flags, the scheme store and the value cache.
 #include "ISensorController.h"
+#include "sensor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,12 @@ ISensorController::~ISensorController()
         delete m_pSensorThread;
         m_pSensorThread = nullptr;
     }
+    // The host calls uinit first; a controller destroyed without it still leaks nothing.
+    delete[] m_pstKeyValTmp;
+    delete[] m_pLprKeyVal;
+    releaseKeyCmdMap();
+    releaseSchemeStore();
+    if (m_stSysConf.szUIStyle) uinitSysConf(&m_stSysConf);
 }
 
 void ISensorController::setChannelID(int p_nChannelID)
