@@ -27,7 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int isp(int channel, int cmd, int opt, void* arg) { return ia_ioctrl_v2(channel, static_cast<ia_cmd_e>(cmd), opt, arg); }
+int isp(int channel, int cmd, int opt, void* arg)
+{
+    return ia_ioctrl_v2(channel, static_cast<ia_cmd_e>(cmd), opt, arg);
+}
 
 // A buffer larger than any record, filled with a marker, to see exactly how many bytes a call writes.
 struct Guarded {
@@ -89,10 +92,17 @@ TEST(SimIsp, RecordsTravelWithTheirSizes)
         int opt;
         size_t size;
     } cases[] = {
-        {145, IA_CMD_OPT_SET, 12}, {146, IA_CMD_OPT_SET, 12},  {154, IA_CMD_OPT_SET, 12},
-        {149, IA_CMD_OPT_SET, 16}, {152, IA_CMD_OPT_SET, 16},  {2816, IA_CMD_OPT_SET, 16},
-        {2496, IA_CMD_OPT_SET, 50}, {2384, IA_CMD_OPT_SET, 4}, {99999, IA_CMD_OPT_SET, 4},
-        {34, IA_CMD_OPT_GET_PARAM_RNAGE, 276}, {145, IA_CMD_OPT_GET_PARAM_RNAGE, 276},
+        {145, IA_CMD_OPT_SET, 12},
+        {146, IA_CMD_OPT_SET, 12},
+        {154, IA_CMD_OPT_SET, 12},
+        {149, IA_CMD_OPT_SET, 16},
+        {152, IA_CMD_OPT_SET, 16},
+        {2816, IA_CMD_OPT_SET, 16},
+        {2496, IA_CMD_OPT_SET, 50},
+        {2384, IA_CMD_OPT_SET, 4},
+        {99999, IA_CMD_OPT_SET, 4},
+        {34, IA_CMD_OPT_GET_PARAM_RNAGE, 276},
+        {145, IA_CMD_OPT_GET_PARAM_RNAGE, 276},
         {IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, 68},
     };
     for (const Case& c : cases) {
@@ -361,10 +371,12 @@ TEST(SimRoot, CommandResultsAndTimeLimit)
         {"exit 3", 3},
         {"echo 'quoted' > /tmp/q.txt && test -s \"/tmp/q.txt\"", 0},
         {"touch rel.txt", 0},  // relative words land in the root as well
+        {"rm /tmp/none 2>/dev/null || touch /tmp/quiet.txt", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.result, sy_system(c.cmd, 30)) << c.cmd;
     EXPECT_EQ("quoted\n", root.read("/tmp/q.txt"));
     EXPECT_TRUE(root.exists("/rel.txt"));
+    EXPECT_TRUE(root.exists("/tmp/quiet.txt"));
 
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(-1, sy_system("sleep 20; touch /tmp/late.txt", 0));
@@ -661,8 +673,8 @@ TEST(SimMachine, MachineInfo)
     } cases[] = {
         {"good", "[machine]\ndeviceType=13\nhardwareModel=QVC-200\nhardwareCode=IPC-A1\n", true, 13, "QVC-200",
          "IPC-A1"},
-        {"comments, blanks, CRLF, spaces", "# c\n; c\r\n\r\n  deviceType = 8 \r\nhardwareModel=M\r\nother=1\r\n", true, 8,
-         "M", ""},
+        {"comments, blanks, CRLF, spaces", "# c\n; c\r\n\r\n  deviceType = 8 \r\nhardwareModel=M\r\nother=1\r\n", true,
+         8, "M", ""},
         {"missing deviceType", "hardwareModel=M\nhardwareCode=C\n", false, 0, "", ""},
         {"unreadable deviceType", "deviceType=abc\n", false, 0, "", ""},
         {"missing file", nullptr, false, 0, "", ""},
@@ -682,13 +694,14 @@ TEST(SimMachine, MachineInfo)
 TEST(SimMachine, ModuleConfiguration)
 {
     FlashRoot root;
-    root.write("/hd1/moduleConfig/modules.xml",
-               "<moduleConfig>\n"
-               "  <module hardwareModel=\"M1\" hardwareCode=\"C1\" id=\"3\" detail=\"(lensId=3)\" parameters=\"(fps=25)\"/>\n"
-               "  <module hardwareModel=\"M1\" hardwareCode=\"C2\" id=\"4\" detail=\"other\" parameters=\"\"/>\n"
-               "  <module hardwareModel=\"M2\" hardwareCode=\"C1\" id=\"5\"/>\n"
-               "  <module hardwareModel=\"M1\" hardwareCode=\"C1\" id=\"7\"/>\n"
-               "</moduleConfig>\n");
+    root.write(
+        "/hd1/moduleConfig/modules.xml",
+        "<moduleConfig>\n"
+        "  <module hardwareModel=\"M1\" hardwareCode=\"C1\" id=\"3\" detail=\"(lensId=3)\" parameters=\"(fps=25)\"/>\n"
+        "  <module hardwareModel=\"M1\" hardwareCode=\"C2\" id=\"4\" detail=\"other\" parameters=\"\"/>\n"
+        "  <module hardwareModel=\"M2\" hardwareCode=\"C1\" id=\"5\"/>\n"
+        "  <module hardwareModel=\"M1\" hardwareCode=\"C1\" id=\"7\"/>\n"
+        "</moduleConfig>\n");
     std::vector<ModuleConfigure> mods(1);
     ASSERT_TRUE(ModuleConfigureParser::parse("/hd1/moduleConfig/modules.xml", "M1", "C1", mods));
     ASSERT_EQ(3u, mods.size()) << "appended";

@@ -23,9 +23,15 @@ void setTime(int hour, int minute)
     g_bFixedTime = true;
 }
 
-void useRealTime() { g_bFixedTime = false; }
+void useRealTime()
+{
+    g_bFixedTime = false;
+}
 
-void setTimeScale(double factor) { g_fTimeScale = factor > 0 ? factor : 0.0; }
+void setTimeScale(double factor)
+{
+    g_fTimeScale = factor > 0 ? factor : 0.0;
+}
 
 }  // namespace sim
 

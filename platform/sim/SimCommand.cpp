@@ -23,14 +23,17 @@ bool isWordStart(const std::string& cmd, size_t pos)
     return nullptr != strchr(" \t\n;&|()<>='\"`", cmd[pos - 1]);
 }
 
-bool isPathBoundary(char c) { return '\0' == c || nullptr != strchr("/ \t\n;&|()<>'\"`", c); }
+bool isPathBoundary(char c)
+{
+    return '\0' == c || nullptr != strchr("/ \t\n;&|()<>'\"`", c);
+}
 
 // Roots are spliced into the command unquoted, so they must hold no shell syntax.
 bool isPlainRoot(const std::string& root)
 {
     for (char c : root) {
-        bool bPlain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      nullptr != strchr("/._-+", c);
+        bool bPlain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || nullptr != strchr("/._-+", c);
         if (!bPlain) return false;
     }
     return true;
@@ -55,8 +58,14 @@ std::string rootCommand(const std::string& cmd, const std::string& root)
 {
     std::string out;
     out.reserve(cmd.size() + root.size() * 4);
+    static const std::string s_strNull = "/dev/null";  // the usual redirection target stays the real one
     for (size_t i = 0; i < cmd.size(); ++i) {
-        if ('/' == cmd[i] && isWordStart(cmd, i)) out += root;
+        if ('/' == cmd[i] && isWordStart(cmd, i)) {
+            size_t end = i + s_strNull.size();
+            bool bNull = 0 == cmd.compare(i, s_strNull.size(), s_strNull) &&
+                         (end == cmd.size() || nullptr != strchr(" \t\n;&|()<>'\"`", cmd[end]));
+            if (!bNull) out += root;
+        }
         out += cmd[i];
     }
     return out;

@@ -8,7 +8,10 @@
 
 QVFile::QVFile() {}
 
-QVFile::~QVFile() { close(); }
+QVFile::~QVFile()
+{
+    close();
+}
 
 bool QVFile::open(const char* path, unsigned char mode)
 {
@@ -62,7 +65,10 @@ INT64 QVFile::getLength() const
     return static_cast<INT64>(st.st_size);
 }
 
-FILE* QVFile::getFileHandle() { return m_pFile; }
+FILE* QVFile::getFileHandle()
+{
+    return m_pFile;
+}
 
 std::string QVFile::ReadOneLine(FILE* fp)
 {

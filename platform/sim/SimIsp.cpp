@@ -16,11 +16,11 @@ struct RecordSize {
     size_t nBytes;
 };
 const RecordSize g_astRecordSizes[] = {
-    {145, 146, 12},   // day/night thresholds
-    {154, 154, 12},   // day/night thresholds
-    {149, 152, 16},   // day/night times
-    {2816, 2816, 16}, // sensor check
-    {2496, 2496, 50}, // camera version
+    {145, 146, 12},    // day/night thresholds
+    {154, 154, 12},    // day/night thresholds
+    {149, 152, 16},    // day/night times
+    {2816, 2816, 16},  // sensor check
+    {2496, 2496, 50},  // camera version
     {IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, sizeof(ia_dynamic_cmd_list_st)},
 };
 
@@ -46,8 +46,8 @@ struct IspModel {
     std::map<ChanCmd, std::vector<unsigned char>> mapStored;
     std::map<ChanCmd, Dynamic> mapDynamic;
     std::map<int, std::vector<int>> mapDynamicOrder;  // per channel, in the order given
-    std::map<int, unsigned int> mapDynamicCount;  // reported cmd_cnt when it differs from the list
-    std::map<ChanCmd, int> mapItemsCount;         // reported items_cnt when it differs from the list
+    std::map<int, unsigned int> mapDynamicCount;      // reported cmd_cnt when it differs from the list
+    std::map<ChanCmd, int> mapItemsCount;             // reported items_cnt when it differs from the list
     std::map<std::tuple<int, int, int>, int> mapFailures;
     std::vector<sim::IspCall> vecCalls;
 };
@@ -186,7 +186,10 @@ int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int opt, void* arg)
 
 namespace sim {
 
-int IspCall::value() const { return firstWord(arg); }
+int IspCall::value() const
+{
+    return firstWord(arg);
+}
 
 std::vector<IspCall> ispCalls()
 {

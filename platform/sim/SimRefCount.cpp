@@ -36,7 +36,10 @@ int ref_count::dec_reference()
     return 0;
 }
 
-void* ref_count::getPointer() { return m_pObject; }
+void* ref_count::getPointer()
+{
+    return m_pObject;
+}
 
 void ref_count::reset(void* p)
 {

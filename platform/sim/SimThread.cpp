@@ -10,8 +10,7 @@
 #include "function.h"
 
 struct GThread::Impl {
-    Impl(const function<int>& body, const std::string& name, const function<int>& onStart,
-         const function<int>& onStop)
+    Impl(const function<int>& body, const std::string& name, const function<int>& onStart, const function<int>& onStop)
         : m_fnBody(body), m_fnStart(onStart), m_fnStop(onStop), m_strName(name)
     {
     }
@@ -75,21 +74,36 @@ bool GThread::stop()
     return true;
 }
 
-int GThread::emptyFun() { return 0; }
+int GThread::emptyFun()
+{
+    return 0;
+}
 
 QVMutex::QVMutex() {}
 
 QVMutex::~QVMutex() {}
 
-void QVMutex::Lock(const char*, int) { m_objMutex.lock(); }
+void QVMutex::Lock(const char*, int)
+{
+    m_objMutex.lock();
+}
 
-void QVMutex::Unlock(const char*, int) { m_objMutex.unlock(); }
+void QVMutex::Unlock(const char*, int)
+{
+    m_objMutex.unlock();
+}
 
-bool QVMutex::TryLock(const char*, int) { return m_objMutex.try_lock(); }
+bool QVMutex::TryLock(const char*, int)
+{
+    return m_objMutex.try_lock();
+}
 
 QVMutexManager::QVMutexManager(QVMutex& mutex, const char* file, int line) : m_objMutex(mutex)
 {
     m_objMutex.Lock(file, line);
 }
 
-QVMutexManager::~QVMutexManager() { m_objMutex.Unlock(__FILE__, __LINE__); }
+QVMutexManager::~QVMutexManager()
+{
+    m_objMutex.Unlock(__FILE__, __LINE__);
+}
