@@ -94,6 +94,26 @@ inline bool threadServesRequest(int channel)
     return bServed;
 }
 
+// A store (and the key map) built without init for a unit test, released at the end of the scope.
+class ScopedStore {
+public:
+    ScopedStore(ISensorController& c, const std::vector<KeyVal>& factory, u32 schemes) : m_c(c)
+    {
+        sensortest::buildStore(c, factory, schemes);
+        c.buildKeyCmdMap();
+    }
+    ~ScopedStore()
+    {
+        m_c.releaseKeyCmdMap();
+        m_c.releaseSchemeStore();
+    }
+    ScopedStore(const ScopedStore&) = delete;
+    ScopedStore& operator=(const ScopedStore&) = delete;
+
+private:
+    ISensorController& m_c;
+};
+
 // A fresh flash root with a device profile and a video module; controllers are made after it.
 class ProfileTest : public ::testing::Test {
 protected:

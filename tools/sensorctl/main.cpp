@@ -57,9 +57,13 @@ void listSchemeFiles()
         if (objEntry.path().extension() == ".cfg") vecNames.push_back(objEntry.path().filename().string());
     std::sort(vecNames.begin(), vecNames.end());
     printf("files in %s:\n", kConfigDir);
-    for (const std::string& strName : vecNames)
-        printf("  %-18s %6ju bytes\n", strName.c_str(),
-               static_cast<uintmax_t>(fs::file_size(sim::resolve(std::string(kConfigDir) + "/" + strName))));
+    for (const std::string& strName : vecNames) {
+        const uintmax_t nBytes = fs::file_size(sim::resolve(std::string(kConfigDir) + "/" + strName));
+        if (0 == strName.rfind("sensor", 0))
+            printf("  %-16s %ju records\n", strName.c_str(), nBytes / sizeof(KeyVal));
+        else
+            printf("  %-16s %ju bytes\n", strName.c_str(), nBytes);
+    }
 }
 }  // namespace
 
