@@ -71,10 +71,22 @@ bool runMotion(ISensorController& c, bool p_bHasLens, const LensMotion& p_stMoti
 }
 }  // namespace
 
-bool ISensorController::focusFar() { return runMotion(*this, m_bHasLensId, kFocusFar); }
-bool ISensorController::focusNear() { return runMotion(*this, m_bHasLensId, kFocusNear); }
-bool ISensorController::irisUp() { return runMotion(*this, m_bHasLensId, kIrisUp); }
-bool ISensorController::irisDown() { return runMotion(*this, m_bHasLensId, kIrisDown); }
+bool ISensorController::focusFar()
+{
+    return runMotion(*this, m_bHasLensId, kFocusFar);
+}
+bool ISensorController::focusNear()
+{
+    return runMotion(*this, m_bHasLensId, kFocusNear);
+}
+bool ISensorController::irisUp()
+{
+    return runMotion(*this, m_bHasLensId, kIrisUp);
+}
+bool ISensorController::irisDown()
+{
+    return runMotion(*this, m_bHasLensId, kIrisDown);
+}
 
 bool ISensorController::zoomIn()
 {
@@ -97,15 +109,42 @@ bool ISensorController::getZoomValue(int& position, int& ratio)
     return true;
 }
 
-bool ISensorController::setZoomValue(int value) { return runDirect(*this, m_bHasLensId, kSetZoom, &value); }
-bool ISensorController::setPTZRunState(int value) { return runDirect(*this, m_bHasLensId, kSetPtzRunState, &value); }
-bool ISensorController::setFocusValue(int value) { return runDirect(*this, m_bHasLensId, kSetFocus, &value); }
-bool ISensorController::getFocusValue(int& value) { return runDirect(*this, m_bHasLensId, kGetFocus, &value); }
-bool ISensorController::setFocusMode(int value) { return runDirect(*this, m_bHasLensId, kSetFocusMode, &value); }
-bool ISensorController::getFocusMode(int& value) { return runDirect(*this, m_bHasLensId, kGetFocusMode, &value); }
-bool ISensorController::setDNState(int value) { return runDirect(*this, m_bHasLensId, kSetDNState, &value); }
-bool ISensorController::getDNState(int& value) { return runDirect(*this, m_bHasLensId, kGetDNState, &value); }
-bool ISensorController::getWDR(int& value) { return runDirect(*this, m_bHasLensId, kGetWdr, &value); }
+bool ISensorController::setZoomValue(int value)
+{
+    return runDirect(*this, m_bHasLensId, kSetZoom, &value);
+}
+bool ISensorController::setPTZRunState(int value)
+{
+    return runDirect(*this, m_bHasLensId, kSetPtzRunState, &value);
+}
+bool ISensorController::setFocusValue(int value)
+{
+    return runDirect(*this, m_bHasLensId, kSetFocus, &value);
+}
+bool ISensorController::getFocusValue(int& value)
+{
+    return runDirect(*this, m_bHasLensId, kGetFocus, &value);
+}
+bool ISensorController::setFocusMode(int value)
+{
+    return runDirect(*this, m_bHasLensId, kSetFocusMode, &value);
+}
+bool ISensorController::getFocusMode(int& value)
+{
+    return runDirect(*this, m_bHasLensId, kGetFocusMode, &value);
+}
+bool ISensorController::setDNState(int value)
+{
+    return runDirect(*this, m_bHasLensId, kSetDNState, &value);
+}
+bool ISensorController::getDNState(int& value)
+{
+    return runDirect(*this, m_bHasLensId, kGetDNState, &value);
+}
+bool ISensorController::getWDR(int& value)
+{
+    return runDirect(*this, m_bHasLensId, kGetWdr, &value);
+}
 
 bool ISensorController::getAFStatistic(unsigned& value)
 {

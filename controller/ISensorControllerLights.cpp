@@ -21,7 +21,10 @@ const int kIrisCeiling = 25600;
 const int kIrisFullyOpen = 1048576;
 const int kExposeModeForIris = 3;
 
-bool readState(ISensorController& c, u32 p_nCmd, int& p_nValue) { return 0 == c.doIaCmd(p_nCmd, IA_CMD_OPT_GET, &p_nValue); }
+bool readState(ISensorController& c, u32 p_nCmd, int& p_nValue)
+{
+    return 0 == c.doIaCmd(p_nCmd, IA_CMD_OPT_GET, &p_nValue);
+}
 
 bool applyKey(ISensorController& c, u32 p_nKey, int p_nValue)
 {
@@ -40,13 +43,31 @@ bool setExclusiveSwitch(ISensorController& c, const LightSwitch& p_stLight, cons
 }
 }  // namespace
 
-bool ISensorController::getIRSwitch(int& value) { return readState(*this, kIrLight.nReadCmd, value); }
-bool ISensorController::getWhiteSwitch(int& value) { return readState(*this, kWhiteLight.nReadCmd, value); }
-bool ISensorController::setIRSwitch(int value) { return setExclusiveSwitch(*this, kIrLight, kWhiteLight, value); }
-bool ISensorController::setWhiteSwitch(int value) { return setExclusiveSwitch(*this, kWhiteLight, kIrLight, value); }
+bool ISensorController::getIRSwitch(int& value)
+{
+    return readState(*this, kIrLight.nReadCmd, value);
+}
+bool ISensorController::getWhiteSwitch(int& value)
+{
+    return readState(*this, kWhiteLight.nReadCmd, value);
+}
+bool ISensorController::setIRSwitch(int value)
+{
+    return setExclusiveSwitch(*this, kIrLight, kWhiteLight, value);
+}
+bool ISensorController::setWhiteSwitch(int value)
+{
+    return setExclusiveSwitch(*this, kWhiteLight, kIrLight, value);
+}
 
-bool ISensorController::setWhiteMode(int value) { return applyKey(*this, KEY_WHITE_MODE, value); }
-bool ISensorController::getWhiteMode(int& value) { return readState(*this, kWhiteModeReadCmd, value); }
+bool ISensorController::setWhiteMode(int value)
+{
+    return applyKey(*this, KEY_WHITE_MODE, value);
+}
+bool ISensorController::getWhiteMode(int& value)
+{
+    return readState(*this, kWhiteModeReadCmd, value);
+}
 
 bool ISensorController::setLightType(int value)
 {
@@ -54,8 +75,14 @@ bool ISensorController::setLightType(int value)
     return applyKey(*this, KEY_LIGHT_TYPE, value);
 }
 
-bool ISensorController::getLightType(int& value) { return readState(*this, KEY_LIGHT_TYPE, value); }
-bool ISensorController::getIrisValue(int& value) { return readState(*this, KEY_IRIS_POSITION, value); }
+bool ISensorController::getLightType(int& value)
+{
+    return readState(*this, KEY_LIGHT_TYPE, value);
+}
+bool ISensorController::getIrisValue(int& value)
+{
+    return readState(*this, KEY_IRIS_POSITION, value);
+}
 
 bool ISensorController::setIrisValue(int value)
 {
@@ -77,6 +104,12 @@ bool ISensorController::getHeatStatus(bool& status)
     return true;
 }
 
-bool ISensorController::getTempValue(int& value) { return readState(*this, IA_CMD_TEMP_VALUE, value); }
+bool ISensorController::getTempValue(int& value)
+{
+    return readState(*this, IA_CMD_TEMP_VALUE, value);
+}
 
-bool ISensorController::setIrLedInfo(void* p_pInfo) { return 0 == doIaCmd(IA_CMD_IR_LED_INFO, IA_CMD_OPT_SET, p_pInfo); }
+bool ISensorController::setIrLedInfo(void* p_pInfo)
+{
+    return 0 == doIaCmd(IA_CMD_IR_LED_INFO, IA_CMD_OPT_SET, p_pInfo);
+}

@@ -83,5 +83,11 @@ bool ISensorController::setShutterValue(int position)
     return 0 == setParameter(static_cast<int>(KEY_MAX_SHUTTER), stList.anValue[position], true);
 }
 
-bool ISensorController::shutterUp() { return stepShutter(*this, 1); }
-bool ISensorController::shutterDown() { return stepShutter(*this, -1); }
+bool ISensorController::shutterUp()
+{
+    return stepShutter(*this, 1);
+}
+bool ISensorController::shutterDown()
+{
+    return stepShutter(*this, -1);
+}

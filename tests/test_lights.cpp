@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         c.buildKeyCmdMap();
-        buildStore(c,
-                   row({{KEY_IR_SWITCH, 7}, {KEY_WHITE_SWITCH, 7}, {KEY_WHITE_MODE, 7}, {KEY_LIGHT_TYPE, 7}}), 1);
+        buildStore(c, row({{KEY_IR_SWITCH, 7}, {KEY_WHITE_SWITCH, 7}, {KEY_WHITE_MODE, 7}, {KEY_LIGHT_TYPE, 7}}), 1);
     }
     void TearDown() override
     {
@@ -46,10 +45,10 @@ TEST_F(LightsTest, SwitchingOneLightOnSwitchesTheOtherOff)
 {
     struct Case {
         const char* name;
-        bool ir;            // setIRSwitch, else setWhiteSwitch
+        bool ir;  // setIRSwitch, else setWhiteSwitch
         int value;
-        int otherState;     // what the other light reads; -1: its read fails
-        bool otherOffFails; // switching the other light off fails
+        int otherState;      // what the other light reads; -1: its read fails
+        bool otherOffFails;  // switching the other light off fails
         bool ok;
         std::vector<std::pair<int, int>> sets;  // ISP sets attempted, in order
     } cases[] = {

@@ -90,10 +90,18 @@ TEST_F(ShutterTest, StepsAlongTheList)
         bool ok = false;
         captureStdout([&] {
             switch (k.op) {
-                case kGet: ok = c.getShutterValue(position); break;
-                case kUp: ok = c.shutterUp(); break;
-                case kDown: ok = c.shutterDown(); break;
-                case kSet: ok = c.setShutterValue(k.position); break;
+                case kGet:
+                    ok = c.getShutterValue(position);
+                    break;
+                case kUp:
+                    ok = c.shutterUp();
+                    break;
+                case kDown:
+                    ok = c.shutterDown();
+                    break;
+                case kSet:
+                    ok = c.setShutterValue(k.position);
+                    break;
             }
         });
         EXPECT_EQ(k.ok, ok) << k.name;

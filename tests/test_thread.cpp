@@ -148,10 +148,8 @@ TEST_F(ThreadTest, DayNightModeFollowsTheIspState)
         int expected;
         bool sends;
     } cases[] = {
-        {"failed read selects row 0", -1, 1, 0, true},
-        {"night while row 1 is current sends nothing", 1, 1, 1, false},
-        {"night selects row 1", 1, 0, 1, true},
-        {"day while row 0 is current sends nothing", 0, 0, 0, false},
+        {"failed read selects row 0", -1, 1, 0, true}, {"night while row 1 is current sends nothing", 1, 1, 1, false},
+        {"night selects row 1", 1, 0, 1, true},        {"day while row 0 is current sends nothing", 0, 0, 0, false},
         {"any nonzero state is night", 5, 0, 1, true},
     };
     for (const Case& k : cases) {
