@@ -35,7 +35,8 @@ struct Bench {
 void BM_ApplyUnchanged(benchmark::State& state)
 {
     Bench b;
-    for (auto _ : state) benchmark::DoNotOptimize(b.c.setParameters(b.list.data(), static_cast<u32>(b.list.size()), true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.c.setParameters(b.list.data(), static_cast<u32>(b.list.size()), true));
     state.SetItemsProcessed(state.iterations() * b.list.size());
 }
 BENCHMARK(BM_ApplyUnchanged);

@@ -8,8 +8,13 @@ namespace {
 
 // Keys that are only kept in the scheme, never sent.
 const u32 kStoredOnlyKeys[] = {
-    KEY_SCHEME_START_HOUR, KEY_SCHEME_START_MIN, KEY_SCHEME_END_HOUR, KEY_SCHEME_END_MIN,
-    KEY_EMPTY1,            KEY_EMPTY2,           KEY_EMPTY3,
+    KEY_SCHEME_START_HOUR,
+    KEY_SCHEME_START_MIN,
+    KEY_SCHEME_END_HOUR,
+    KEY_SCHEME_END_MIN,
+    KEY_EMPTY1,
+    KEY_EMPTY2,
+    KEY_EMPTY3,
 };
 
 // Day/night keys that schemes 0 (day) and 1 (night) share while the scheme follows the day/night state.
@@ -184,9 +189,10 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p
         }
 
         if (p_bSave && -1 == setKeyValToCache(nCur, nKey, stRec.value, false)) {
-            SENSOR_DBG("SET_KEY_VAL FAILED, m_nCurScheme(%d), p_pKeyval[%d].key(%d), p_pKeyval[%d].value(%d),  maybe "
-                       "jixin\n",
-                       nCur, i, nKey, i, stRec.value);
+            SENSOR_DBG(
+                "SET_KEY_VAL FAILED, m_nCurScheme(%d), p_pKeyval[%d].key(%d), p_pKeyval[%d].value(%d),  maybe "
+                "jixin\n",
+                nCur, i, nKey, i, stRec.value);
         }
     }
     printf("\n");

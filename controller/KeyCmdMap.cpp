@@ -5,11 +5,13 @@
 
 #include "ISensorController.h"
 
+// clang-format off
 // Key names come from the constants themselves, so a row cannot name one key and carry another.
 #define KC_ROW(key, cmd, handler) {key, cmd, &ISensorController::handler, #key, "&ISensorController::" #handler}
 #define KC_SAME(key, handler) KC_ROW(key, key, handler)
 // Keys that the apply loop handles before any lookup: stored only, or applied through their partner.
 #define KC_STORED(key) {key, 0, nullptr, #key, "NULL"}
+// clang-format on
 
 const KeyCmdEntry g_astKeyCmdTable[] = {
     KC_SAME(KEY__DDE_MANUAL_STRG, doIaCmd),

@@ -9,12 +9,11 @@ const u32 kSchemes = 3;
 
 std::vector<KeyVal> factoryRow()
 {
-    return row({{8000, 0},   {8001, 0},  {8002, 0},  {8003, 0},  {8004, 0},   {34, 50},   {2337, 64}, {2353, 50},
-                {2321, 50},  {144, 0},   {145, 30},  {146, 60},  {154, 2},    {149, 18},  {150, 0},   {151, 6},
-                {152, 0},    {224, 0},   {161, 0},   {168, 0},   {163, 0},    {200, 0},   {165, 0},   {201, 0},
-                {167, 0},    {202, 0},   {171, 0},   {175, 0},   {172, 0},    {203, 0},   {173, 0},   {204, 0},
-                {174, 0},    {205, 0},   {2416, 0},  {2384, 0},  {2385, 0},   {8201, 0},  {8217, 0},  {2368, 0},
-                {10, 0}});
+    return row({{8000, 0}, {8001, 0}, {8002, 0}, {8003, 0}, {8004, 0}, {34, 50}, {2337, 64}, {2353, 50}, {2321, 50},
+                {144, 0},  {145, 30}, {146, 60}, {154, 2},  {149, 18}, {150, 0}, {151, 6},   {152, 0},   {224, 0},
+                {161, 0},  {168, 0},  {163, 0},  {200, 0},  {165, 0},  {201, 0}, {167, 0},   {202, 0},   {171, 0},
+                {175, 0},  {172, 0},  {203, 0},  {173, 0},  {204, 0},  {174, 0}, {205, 0},   {2416, 0},  {2384, 0},
+                {2385, 0}, {8201, 0}, {8217, 0}, {2368, 0}, {10, 0}});
 }
 
 class ApplyTest : public ::testing::Test {
@@ -248,7 +247,8 @@ TEST_F(ApplyTest, InfraredPowerBudgetReadsAMissingPartnerFromTheIsp)
         std::string out = captureStdout([&] { EXPECT_EQ(k.result, apply(row({{k.key, k.value}}), true)); });
         EXPECT_EQ(1u, callsOf(static_cast<int>(k.partner), IA_CMD_OPT_GET).size());
         EXPECT_NE(std::string::npos, out.find(k.line)) << out;
-        EXPECT_EQ(k.readFails, std::string::npos != out.find("get key(" + std::to_string(k.partner) + ") val from 2a err"));
+        EXPECT_EQ(k.readFails,
+                  std::string::npos != out.find("get key(" + std::to_string(k.partner) + ") val from 2a err"));
         EXPECT_EQ(0 == k.result ? 1u : 0u, callsOf(static_cast<int>(k.key), IA_CMD_OPT_SET).size());
     }
 }
@@ -266,15 +266,17 @@ TEST_F(ApplyTest, FailingHandlerStopsTheListWithItsNegatedKey)
         buildStore(c, factoryRow(), kSchemes);
         sim::ispReset();
         sim::ispFail(0, 2353, IA_CMD_OPT_SET, k.ispResult);
-        std::string out = captureStdout(
-            [&] { EXPECT_EQ(-2353, apply(row({{34, 1}, {2337, 2}, {2353, 3}, {2321, 4}}), true)); });
+        std::string out = captureStdout([&] {
+            EXPECT_EQ(-2353, apply(row({{34, 1}, {2337, 2}, {2353, 3}, {2321, 4}}), true));
+        });
         EXPECT_EQ(1u, val(0, 34));
         EXPECT_EQ(2u, val(0, 2337));
         EXPECT_EQ(50u, val(0, 2353));
         EXPECT_EQ(50u, val(0, 2321));
         EXPECT_TRUE(sent(2321).empty());
-        const std::string err = "set KEY_CONTRAST (2353,3) func:&ISensorController::doIaCmd ia_cmd:2353 ~~~failed ia_ret=" +
-                                std::to_string(k.ispResult) + "\n";
+        const std::string err =
+            "set KEY_CONTRAST (2353,3) func:&ISensorController::doIaCmd ia_cmd:2353 ~~~failed ia_ret=" +
+            std::to_string(k.ispResult) + "\n";
         EXPECT_EQ(k.errTrace, std::string::npos != out.find(err)) << out;
         EXPECT_EQ(k.errTrace, std::string::npos != out.find("[sensor err] file:"));
     }
@@ -293,7 +295,8 @@ TEST_F(ApplyTest, UnknownKeyIsReportedAndSentWithItsOwnNumber)
 {
     setDebugFile(root, 6);
     std::string out = captureStdout([&] { EXPECT_EQ(0, apply(row({{34, 9}, {4242, 17}}), true)); });
-    EXPECT_NE(std::string::npos, out.find("-1 != findFromKeyCmdMap(m_pKeyCmdMap, nKey, stKeyCmdTmp)   ~~~Assertion failed."));
+    EXPECT_NE(std::string::npos,
+              out.find("-1 != findFromKeyCmdMap(m_pKeyCmdMap, nKey, stKeyCmdTmp)   ~~~Assertion failed."));
     EXPECT_NE(std::string::npos, out.find("p_pKeyval[1].key(4242)"));
     EXPECT_NE(std::string::npos, out.find("\e[0m\e[32mnot find (4242) \n"));
     EXPECT_NE(std::string::npos,
@@ -341,9 +344,9 @@ TEST_F(ApplyTest, ThermalDirectPathIgnoresHandlerResults)
     EXPECT_EQ(3u, val(0, 8201));
     auto n = video.notices();
     ASSERT_EQ(4u, n.size());
-    EXPECT_EQ((std::vector<int>{2384, 1, 8201, 3, 8217, 1, 2416, 1}),
-              (std::vector<int>{n[0].key, n[0].value, n[1].key, n[1].value, n[2].key, n[2].value, n[3].key,
-                                n[3].value}));
+    EXPECT_EQ(
+        (std::vector<int>{2384, 1, 8201, 3, 8217, 1, 2416, 1}),
+        (std::vector<int>{n[0].key, n[0].value, n[1].key, n[1].value, n[2].key, n[2].value, n[3].key, n[3].value}));
 }
 
 TEST_F(ApplyTest, WithoutThermalTheDirectKeysTakeTheMap)

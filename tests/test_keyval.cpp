@@ -71,8 +71,11 @@ TEST(KeyValText, BoundedDecodingStopsAtTheCapacity)
         u32 capacity;
         u32 decoded, surplus;
     } cases[] = {
-        {"(1,1)(2,2)(3,3)", 3, 3, 0}, {"(1,1)(2,2)(3,3)", 2, 2, 1}, {"(1,1)(2,2)(3,3)", 0, 0, 3},
-        {"(1,1)(2,2)(3", 1, 1, 1},    {"", 2, 0, 0},
+        {"(1,1)(2,2)(3,3)", 3, 3, 0},
+        {"(1,1)(2,2)(3,3)", 2, 2, 1},
+        {"(1,1)(2,2)(3,3)", 0, 0, 3},
+        {"(1,1)(2,2)(3", 1, 1, 1},
+        {"", 2, 0, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.text << " / " << k.capacity);
