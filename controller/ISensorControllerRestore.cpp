@@ -13,7 +13,10 @@ const unsigned kPathSize = 256;
 // Above this debug level a factory reset takes the module configuration from the file on flash.
 const int kModuleFileDebugLevel = 5;
 
-std::string boundedText(const char* p_szText, size_t p_nSize) { return std::string(p_szText, strnlen(p_szText, p_nSize)); }
+std::string boundedText(const char* p_szText, size_t p_nSize)
+{
+    return std::string(p_szText, strnlen(p_szText, p_nSize));
+}
 
 // The module configuration a factory reset brings the channel up with.
 ModuleConfigure resetModuleConfigure(const ModuleConfig& p_stStored)

@@ -10,9 +10,18 @@
 
 #include "SensorTestSupport.h"
 
-inline bool operator==(const KeyVal& a, const KeyVal& b) { return a.key == b.key && a.value == b.value; }
-inline bool operator!=(const KeyVal& a, const KeyVal& b) { return !(a == b); }
-inline void PrintTo(const KeyVal& kv, std::ostream* os) { *os << "(" << kv.key << "," << kv.value << ")"; }
+inline bool operator==(const KeyVal& a, const KeyVal& b)
+{
+    return a.key == b.key && a.value == b.value;
+}
+inline bool operator!=(const KeyVal& a, const KeyVal& b)
+{
+    return !(a == b);
+}
+inline void PrintTo(const KeyVal& kv, std::ostream* os)
+{
+    *os << "(" << kv.key << "," << kv.value << ")";
+}
 
 namespace bringup {
 
@@ -124,8 +133,7 @@ protected:
         video.setWdr(0, 0, 1, 1);
     }
 
-    void bringUp(ISensorController& c, const std::string& detail = kPlainDetail, int channel = 1,
-                 bool withVideo = true)
+    void bringUp(ISensorController& c, const std::string& detail = kPlainDetail, int channel = 1, bool withVideo = true)
     {
         c.setChannelID(channel);
         if (withVideo) c.setVideoStreamModule(&video);

@@ -176,10 +176,9 @@ TEST_F(InitTest, SchemeModeOfRowZeroChoosesHowTheStartingSchemeIsApplied)
         bool dayNight;
         int curScheme;
     } cases[] = {
-        {0, 1, false, false, 0},  // switch_to(0) applies row 0; no mode, no automatic switch
-        {2, 1, false, true, 1},   // the one direct pass picks the night row
-        {2, 0, false, true, 0},
-        {1, 1, true, false, 0},   // noon lies in row 0's 08:00-20:00 window
+        {0, 1, false, false, 0},                          // switch_to(0) applies row 0; no mode, no automatic switch
+        {2, 1, false, true, 1},                           // the one direct pass picks the night row
+        {2, 0, false, true, 0},  {1, 1, true, false, 0},  // noon lies in row 0's 08:00-20:00 window
         {3, 1, false, false, 0},
     };
     const std::vector<KeyVal> factory = records(root.read(schemeFile(1, 0)));

@@ -26,16 +26,11 @@ TEST_F(QueryTest, RequestTextParsesOnlyOneParenthesisedGroup)
         bool ok;
         std::vector<std::string> fields;
     } cases[] = {
-        {"(34)", true, {"34"}},
-        {"(34,2337,768)", true, {"34", "2337", "768"}},
-        {"(,)", true, {"", ""}},
-        {"()", false, {}},
-        {"(34", false, {}},
-        {"x(34)", false, {}},
-        {"(34)x", false, {}},
-        {"(34)(35)", false, {}},
-        {"34)", false, {}},
-        {"", false, {}},
+        {"(34)", true, {"34"}},  {"(34,2337,768)", true, {"34", "2337", "768"}},
+        {"(,)", true, {"", ""}}, {"()", false, {}},
+        {"(34", false, {}},      {"x(34)", false, {}},
+        {"(34)x", false, {}},    {"(34)(35)", false, {}},
+        {"34)", false, {}},      {"", false, {}},
     };
     ISensorController c;
     for (const auto& tc : cases) {

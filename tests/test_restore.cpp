@@ -25,8 +25,8 @@ TEST_F(RestoreTest, FlushChecksTheWindowBeforeWriting)
         u32 sh, sm, eh, em;
         int result;
     } cases[] = {
-        {8, 0, 20, 0, 0}, {23, 0, 24, 0, 0}, {25, 0, 26, 0, 505}, {8, 0, 24, 1, 506}, {20, 0, 8, 0, 507},
-        {9, 30, 9, 30, 507},
+        {8, 0, 20, 0, 0},   {23, 0, 24, 0, 0},  {25, 0, 26, 0, 505},
+        {8, 0, 24, 1, 506}, {20, 0, 8, 0, 507}, {9, 30, 9, 30, 507},
     };
     ISensorController c;
     bringUp(c);

@@ -89,8 +89,8 @@ int main(int argc, char** argv)
     MachineInfo objMachine;
     std::vector<ModuleConfigure> vecModules;
     if (!SystemInfoParser::parseMachineInfo(kMachineInfoFile, objMachine) ||
-        !ModuleConfigureParser::parse(kModuleConfigFile, objMachine.getHardwareModel(),
-                                      objMachine.getHardwareCode(), vecModules) ||
+        !ModuleConfigureParser::parse(kModuleConfigFile, objMachine.getHardwareModel(), objMachine.getHardwareCode(),
+                                      vecModules) ||
         vecModules.empty()) {
         fprintf(stderr, "sensorctl: the profile names no module for this machine\n");
         return 1;
