@@ -1,0 +1,117 @@
+// Every device profile loads: system configuration and factory set for each channel, the schedule keys in
+// place, the variants that fit the module applied, and every key known to the key-command table.
+#include <cstring>
+#include <set>
+
+#include "KeyCmdMap.h"
+#include "SensorFile.h"
+#include "SensorTestSupport.h"
+#include "sensor.h"
+
+using namespace sensortest;
+
+namespace {
+
+struct Profile {
+    const char* name;
+    int channels;
+    u32 deviceType;
+    // Per channel: a key the applied variants bring, and one they take away.
+    u32 added[2];
+    u32 removed[2];
+};
+
+const Profile kProfiles[] = {
+    {"plain", 1, 1, {1536, 0}, {0, 0}},                 // motorised lens
+    {"dome", 1, 4, {170, 0}, {1538, 0}},                // white light; short zoom module has no sensitivity
+    {"thermal", 2, 14, {1536, 8100}, {0, 0}},           // channel 2: fusion tab
+    {"lpr", 1, 8, {190, 0}, {0, 0}},                    // plate capture tab
+};
+
+// Keys a scheme may hold: the table's keys and the second members of the light pairs.
+bool knownKey(u32 key)
+{
+    for (u32 i = 0; i < g_nKeyCmdTableRows; ++i)
+        if (g_astKeyCmdTable[i].key == key) return true;
+    return KEY_IR_MANUAL_STRG_MEDIUM_INTELL == key || KEY_IR_MANUAL_STRG_FAR_INTELL == key ||
+           KEY_WHITE_MANUAL_STRG_MEDIUM_INTELL == key || KEY_WHITE_MANUAL_STRG_FAR_INTELL == key;
+}
+
+TEST(Profiles, EveryChannelGivesAFactorySet)
+{
+    for (const Profile& p : kProfiles) {
+        FlashRoot root(p.name);
+        MachineInfo info;
+        ASSERT_TRUE(SystemInfoParser::parseMachineInfo("/mnt/mtd/code/factory_setting/machineinfo.ini", info));
+        std::vector<ModuleConfigure> modules;
+        ASSERT_TRUE(ModuleConfigureParser::parse("/hd1/moduleConfig/moduleConfig.xml", info.getHardwareModel(),
+                                                 info.getHardwareCode(), modules));
+        ASSERT_EQ(static_cast<size_t>(p.channels), modules.size()) << p.name;
+        for (int ch = 1; ch <= p.channels; ++ch) {
+            SCOPED_TRACE(std::string(p.name) + " channel " + std::to_string(ch));
+            SysConfig conf;
+            memset(&conf, 0, sizeof(conf));
+            std::string out = captureStdout([&] { EXPECT_EQ(0, initSysConf(ch, modules[ch - 1], &conf)); });
+            EXPECT_EQ(p.deviceType, conf.nDeviceType);
+            EXPECT_EQ(4u, conf.nSchemeSum);
+
+            std::vector<KeyVal> kv(170);
+            u32 n = 0;
+            out += captureStdout([&] { getFctData(ch, conf.szUIStyle, kv.data(), &n, true, false, 170); });
+            EXPECT_EQ(std::string::npos, out.find("Assertion failed")) << out;
+            ASSERT_GE(n, 5u);
+            EXPECT_LE(n, 170u);
+            EXPECT_EQ(KEY_SCHEME_MODE, kv[0].key);
+            const u32 schedule[] = {KEY_SCHEME_START_HOUR, KEY_SCHEME_START_MIN, KEY_SCHEME_END_HOUR, KEY_SCHEME_END_MIN};
+            for (u32 i = 0; i < 4; ++i) EXPECT_EQ(schedule[i], kv[i + 1].key);
+
+            std::set<u32> keys;
+            for (u32 i = 0; i < n; ++i) {
+                EXPECT_TRUE(keys.insert(kv[i].key).second) << "duplicate key " << kv[i].key;
+                EXPECT_TRUE(knownKey(kv[i].key)) << "unknown key " << kv[i].key;
+            }
+            if (p.added[ch - 1]) {
+                EXPECT_TRUE(keys.count(p.added[ch - 1])) << p.added[ch - 1];
+            }
+            if (p.removed[ch - 1]) {
+                EXPECT_FALSE(keys.count(p.removed[ch - 1])) << p.removed[ch - 1];
+            }
+            // The thermal channel has its own style; the visible ones carry the lights.
+            EXPECT_EQ(2 == ch, keys.count(KEY_NONE_COLOR_MODE) == 1);
+            EXPECT_EQ(2 != ch, keys.count(KEY_IR_MODE) == 1);
+            uinitSysConf(&conf);
+        }
+    }
+}
+
+TEST(Profiles, InfraredVariantsOfThePlainStyle)
+{
+    // The sibling modules of the plain profile: no infrared, and limited infrared power.
+    struct Case {
+        const char* detail;
+        bool hasIr, hasMediumIr;
+    };
+    for (const Case& c : {Case{"(lensId=0)(isInfrared=0)(max_scheme=4)", false, false},
+                          Case{"(lensId=5)(isInfrared=17)(max_scheme=4)", true, false},
+                          Case{"(lensId=3)(isInfrared=1)(max_scheme=4)", true, true}}) {
+        SCOPED_TRACE(c.detail);
+        FlashRoot root("plain");
+        ModuleConfigure m;
+        m.setModuleId(3);
+        m.setDetail(c.detail);
+        SysConfig conf;
+        memset(&conf, 0, sizeof(conf));
+        captureStdout([&] { initSysConf(1, m, &conf); });
+        std::vector<KeyVal> kv(170);
+        u32 n = 0;
+        captureStdout([&] { getFctData(1, conf.szUIStyle, kv.data(), &n, true, true, 170); });
+        std::set<u32> keys;
+        for (u32 i = 0; i < n; ++i) keys.insert(kv[i].key);
+        EXPECT_EQ(c.hasIr, keys.count(KEY_IR_MODE) == 1);
+        EXPECT_EQ(c.hasMediumIr, keys.count(KEY_IR_MANUAL_STRG_MEDIUM) == 1);
+        EXPECT_TRUE(keys.count(KEY_LDC_SWITCH));  // LDC shown here
+        uinitSysConf(&conf);
+    }
+}
+
+}  // namespace
