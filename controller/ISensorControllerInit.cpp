@@ -16,6 +16,9 @@ const char* const kDeleteThermalSchemeFiles = "rm -rf /mnt/mtd/code/config*/sens
 const char* const kDeleteSchemeFilesFormat = "rm -rf /mnt/mtd/code/config*/sensor%d_[0-3].cfg";
 const int kDeleteTimeoutSec = 30;
 const unsigned kPathSize = 256;
+// Room of the factory and LPR arrays. The same at every bring-up (the map build lowers m_nKeyCmdSum to its
+// row count), so a style of up to 170 elements gives the same scheme layout after a re-initialisation.
+const u32 kSchemeCapacity = 170;
 
 const char* const kLimitedIrPowerMarker = "(isInfrared=17)";
 const char* const kInfraredMarkers[] = {"(isInfrared=0)", "(isInfrared=1)"};
@@ -107,11 +110,11 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
 
     SENSOR_CHECK(0 == initSysConf(m_nCameraID, p_objConfigure, &m_stSysConf), "");
 
-    KeyVal* pFctKeyVal = new KeyVal[m_nKeyCmdSum]();
-    m_pLprKeyVal = new KeyVal[m_nKeyCmdSum]();
+    KeyVal* pFctKeyVal = new KeyVal[kSchemeCapacity]();
+    m_pLprKeyVal = new KeyVal[kSchemeCapacity]();
 
     SENSOR_CHECK(0 == getFctData(m_nCameraID, m_stSysConf.szUIStyle, pFctKeyVal, &m_nKeyValSum, m_bShowWDRFalg,
-                                 m_bShowLDCFlag, m_nKeyCmdSum),
+                                 m_bShowLDCFlag, kSchemeCapacity),
                  "m_nKeyValSum(%d)\n", m_nKeyValSum);
 
     // Every user row starts as the factory set, so a short or missing file leaves factory values.
@@ -226,5 +229,9 @@ void ISensorController::uinit()
     m_nKeyValSum = 0;
     m_ppUserKeyVal = nullptr;
     m_pFctKeyVal = nullptr;
+    // The next bring-up draws the factory set as a power-up does, with the UI flags at their construction
+    // values: the scheme layout, and so the files written with it, must not depend on the last run.
+    m_bShowWDRFalg = true;
+    m_bShowLDCFlag = true;
     clearStatus(STATUS_UNINITIALISING);
 }

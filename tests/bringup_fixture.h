@@ -126,12 +126,8 @@ private:
 // A fresh flash root with a device profile and a video module; controllers are made after it.
 class ProfileTest : public ::testing::Test {
 protected:
-    explicit ProfileTest(const std::string& profile = "plain") : root(profile)
-    {
-        // LDC supported and on: init ends with the flags a new controller starts with, so a second bring-up
-        // in the same process draws the factory set with the same layout as the first.
-        video.setWdr(0, 0, 1, 1);
-    }
+    // The video module's default state hides LDC after init; a re-initialisation must still draw the same layout.
+    explicit ProfileTest(const std::string& profile = "plain") : root(profile) {}
 
     void bringUp(ISensorController& c, const std::string& detail = kPlainDetail, int channel = 1, bool withVideo = true)
     {
