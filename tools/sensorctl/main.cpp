@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         printf("\n== revert an unsaved change\n");
         const int nUnsaved = nFactory - 20;
         objController.setParameter(kKey, nUnsaved, true);
-        printf("set %d without saving: read back %d, file still holds %ld\n", nUnsaved, readBack(objController),
+        printf("set %d, not flushed: read back %d, file still holds %ld\n", nUnsaved, readBack(objController),
                savedValue(strFile, kKey));
         const bool bReverted = objController.resetToLastParameters();
         printf("resetToLastParameters: %s, read back %d, ISP holds %d\n", bReverted ? "ok" : "failed",
