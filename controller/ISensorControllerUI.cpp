@@ -18,7 +18,10 @@ const UIFileInfo* findUIFile(const SysConfig& p_stSysConf, int p_nId)
     return &p_stSysConf.pUIFileList[0];
 }
 
-std::string textOf(const char* p_szText) { return nullptr != p_szText ? std::string(p_szText) : std::string(); }
+std::string textOf(const char* p_szText)
+{
+    return nullptr != p_szText ? std::string(p_szText) : std::string();
+}
 
 }  // namespace
 

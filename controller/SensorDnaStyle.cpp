@@ -13,8 +13,8 @@ namespace {
 
 // Commands whose style value stands when the ISP lists it (shutter limits and the focus near limit).
 const int kStyleValueCmds[] = {
-    KEY_MAX_SHUTTER, KEY_FIX_SHUTTER, KEY_MIN_SHUTTER, KEY_MIN_SHUTTER_NIGHT, KEY_MAX_SHUTTER_NIGHT,
-    KEY_AUTO_FOCUS_NEAR_LIMIT,
+    KEY_MAX_SHUTTER,       KEY_FIX_SHUTTER,       KEY_MIN_SHUTTER,
+    KEY_MIN_SHUTTER_NIGHT, KEY_MAX_SHUTTER_NIGHT, KEY_AUTO_FOCUS_NEAR_LIMIT,
 };
 // A style value of 100 leaves the ISP default; 200 and above select the style's own items of 49.
 const int kIspDefaultStands = 100;
@@ -76,9 +76,9 @@ void removeById(TiXmlElement* p_pRoot, int p_nId)
 // The ISP's answer of one command, with its item count kept inside the record.
 bool queryRange(int p_channelID, int p_nCmd, ia_dynamic_params_attr_st& dnaParamList)
 {
-    bool bOk = SENSOR_CHECK(0 == ia_ioctrl_v2(p_channelID - 1, static_cast<ia_cmd_e>(p_nCmd),
-                                              IA_CMD_OPT_GET_PARAM_RNAGE, &dnaParamList),
-                            "");
+    bool bOk = SENSOR_CHECK(
+        0 == ia_ioctrl_v2(p_channelID - 1, static_cast<ia_cmd_e>(p_nCmd), IA_CMD_OPT_GET_PARAM_RNAGE, &dnaParamList),
+        "");
     if (bOk && !SENSOR_CHECK(dnaParamList.items_cnt >= 0 && dnaParamList.items_cnt <= IA_DYNAMIC_ITEM_MAX,
                              "cmd(%d) items_cnt(%d)\n", p_nCmd, dnaParamList.items_cnt))
         dnaParamList.items_cnt = dnaParamList.items_cnt < 0 ? 0 : IA_DYNAMIC_ITEM_MAX;

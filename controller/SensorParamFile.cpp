@@ -43,8 +43,8 @@ ReplaceResult replaceFile(const char* file_name, char* data, u32 p_nLen, WholeCh
     {
         QVFile file;
         bOpened = file.open(strTmp.c_str(), kModeWriteNew);
-        SENSOR_CHECK_TEXT(bOpened, "file.open(file_name, QVFile::modeWrite | QVFile::modeTruncate)",
-                          "file_name(%s)\n", file_name);
+        SENSOR_CHECK_TEXT(bOpened, "file.open(file_name, QVFile::modeWrite | QVFile::modeTruncate)", "file_name(%s)\n",
+                          file_name);
         stRes.nSize = file.write(data, p_nLen);
         bWhole = p_fnWholeCheck(stRes.nSize);
         if (bOpened && bWhole) bSynced = SENSOR_CHECK(file.sync(), "file_name(%s)\n", strTmp.c_str());
@@ -90,8 +90,9 @@ int loadFromFile(const char* file_name, char* data, INT64 file_len)
 int saveToFile(char* file_name, char* data, INT64 file_len)
 {
     ReplaceResult stRes = replaceFile(file_name, data, static_cast<u32>(file_len), [&](int nSize) {
-        return SENSOR_CHECK_TEXT(static_cast<INT64>(nSize) == file_len, "file_len == (nSize=file.write(data, file_len))",
-                                 "file_len(%d)\n", static_cast<int>(file_len));
+        return SENSOR_CHECK_TEXT(static_cast<INT64>(nSize) == file_len,
+                                 "file_len == (nSize=file.write(data, file_len))", "file_len(%d)\n",
+                                 static_cast<int>(file_len));
     });
     // A whole write that could not take the old file's place saved nothing.
     if (!stRes.bReplaced && stRes.nSize > 0 && static_cast<INT64>(stRes.nSize) == file_len) return -1;
@@ -113,13 +114,13 @@ int keyValFromFile(char* file_name, KeyVal* p_pKeyval, u32 p_nKeyValNum)
 
 int keyValToFile(char* file_name, KeyVal* p_pKeyval, u32 p_nKeyValSum)
 {
-    replaceFile(file_name, reinterpret_cast<char*>(p_pKeyval), static_cast<u32>(sizeof(KeyVal) * p_nKeyValSum),
-                [&](int nSize) {
-                    return SENSOR_CHECK_TEXT(
-                        static_cast<INT64>(nSize) == static_cast<INT64>(sizeof(KeyVal) * p_nKeyValSum),
-                        "nSize == sizeof(KeyVal)*p_nKeyValSum", "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n",
-                        nSize, static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum));
-                });
+    replaceFile(
+        file_name, reinterpret_cast<char*>(p_pKeyval), static_cast<u32>(sizeof(KeyVal) * p_nKeyValSum), [&](int nSize) {
+            return SENSOR_CHECK_TEXT(static_cast<INT64>(nSize) == static_cast<INT64>(sizeof(KeyVal) * p_nKeyValSum),
+                                     "nSize == sizeof(KeyVal)*p_nKeyValSum",
+                                     "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", nSize,
+                                     static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum));
+        });
     return 0;
 }
 

@@ -107,22 +107,21 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig*
     MachineInfo objMachineInfo;
     SENSOR_CHECK(SystemInfoParser::parseMachineInfo(kMachineInfoFile, objMachineInfo), "");
     p_stSysConf->nDeviceType = static_cast<u32>(objMachineInfo.getDeviceType());
-    SENSOR_CHECK(DeviceType::IPCAMERA == p_stSysConf->nDeviceType || DeviceType::FACE_DETECT == p_stSysConf->nDeviceType ||
-                     DeviceType::VEHICLE_DETECT == p_stSysConf->nDeviceType ||
-                     DeviceType::AIMULTI_OBJECT_DETECT == p_stSysConf->nDeviceType ||
-                     DeviceType::IPDOME == p_stSysConf->nDeviceType || DeviceType::LPR == p_stSysConf->nDeviceType ||
-                     DeviceType::IPP == p_stSysConf->nDeviceType ||
-                     DeviceType::HUMAN_TEMPERATURE == p_stSysConf->nDeviceType ||
-                     DeviceType::THERMAL_DEVICE == p_stSysConf->nDeviceType ||
-                     DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE == p_stSysConf->nDeviceType ||
-                     DeviceType::FISHEYE == p_stSysConf->nDeviceType ||
-                     DeviceType::DOMECORE == p_stSysConf->nDeviceType ||
-                     DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE == p_stSysConf->nDeviceType ||
-                     DeviceType::BINOCULAR_DEVICE == p_stSysConf->nDeviceType ||
-                     DeviceType::THERMAL_IPDOME == p_stSysConf->nDeviceType ||
-                     DeviceType::DOMECORE_THERMAL_DEVICE == p_stSysConf->nDeviceType,
-                 "machineinfo, devicetype(%d) error, must be 1 or 4 or 8 or 9 or 13\n",
-                 static_cast<int>(p_stSysConf->nDeviceType));
+    SENSOR_CHECK(
+        DeviceType::IPCAMERA == p_stSysConf->nDeviceType || DeviceType::FACE_DETECT == p_stSysConf->nDeviceType ||
+            DeviceType::VEHICLE_DETECT == p_stSysConf->nDeviceType ||
+            DeviceType::AIMULTI_OBJECT_DETECT == p_stSysConf->nDeviceType ||
+            DeviceType::IPDOME == p_stSysConf->nDeviceType || DeviceType::LPR == p_stSysConf->nDeviceType ||
+            DeviceType::IPP == p_stSysConf->nDeviceType || DeviceType::HUMAN_TEMPERATURE == p_stSysConf->nDeviceType ||
+            DeviceType::THERMAL_DEVICE == p_stSysConf->nDeviceType ||
+            DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE == p_stSysConf->nDeviceType ||
+            DeviceType::FISHEYE == p_stSysConf->nDeviceType || DeviceType::DOMECORE == p_stSysConf->nDeviceType ||
+            DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE == p_stSysConf->nDeviceType ||
+            DeviceType::BINOCULAR_DEVICE == p_stSysConf->nDeviceType ||
+            DeviceType::THERMAL_IPDOME == p_stSysConf->nDeviceType ||
+            DeviceType::DOMECORE_THERMAL_DEVICE == p_stSysConf->nDeviceType,
+        "machineinfo, devicetype(%d) error, must be 1 or 4 or 8 or 9 or 13\n",
+        static_cast<int>(p_stSysConf->nDeviceType));
 
     const StylePair& stPair = stylePairOf(p_stSysConf->nDeviceType, p_nChannelID);
     // Each file is sized once: a second length query could exceed the block the first one sized.

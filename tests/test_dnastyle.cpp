@@ -121,7 +121,8 @@ TEST_F(DnaStyleTest, ValueRuleOfMaxShutter)
         Elem e = elemOf(dna(style), 49);
         EXPECT_EQ(c.value, e.value);
         EXPECT_EQ(c.items, e.items);
-        EXPECT_EQ(c.printsItems, std::string::npos != out.find("dnaCmdList.cmd_list[0] = dnaParamList.items_cnt(")) << out;
+        EXPECT_EQ(c.printsItems, std::string::npos != out.find("dnaCmdList.cmd_list[0] = dnaParamList.items_cnt("))
+            << out;
         EXPECT_EQ(c.printsItems, std::string::npos != out.find(" dnaParamList.item[0] = ")) << out;
     }
     // The printed lines are there at every debug level.
@@ -164,7 +165,8 @@ TEST_F(DnaStyleTest, RemovalsByFlag)
     EXPECT_EQ("", out);
 
     // Of two WDR elements only the later one goes.
-    std::string twice = std::string(kStyle).insert(strlen("<style>"), "<tab key=\"w\"><param id=\"2368\" value=\"7\"/></tab>");
+    std::string twice =
+        std::string(kStyle).insert(strlen("<style>"), "<tab key=\"w\"><param id=\"2368\" value=\"7\"/></tab>");
     std::string s = dna(twice, false, true);
     Elem w = elemOf(s, 2368);
     ASSERT_TRUE(w.present);
@@ -238,7 +240,7 @@ TEST_F(DnaStyleTest, ComboItemWithoutIndexStopsTheCommand)
     EXPECT_STREQ("1", first->Attribute("value"));
     int items = 0;
     for (const TiXmlElement* c = first->FirstChildElement(); c; c = c->NextSiblingElement()) ++items;
-    EXPECT_EQ(3, items);  // 5 removed; the item without index and the one after it stay
+    EXPECT_EQ(3, items);                            // 5 removed; the item without index and the one after it stay
     EXPECT_STREQ("0", second->Attribute("value"));  // later elements are not reached
     EXPECT_NE(std::string::npos, out.find("0 == doDnaStyle(pRoot, c, &dnaParamList)   ~~~Assertion failed."));
 }

@@ -36,9 +36,9 @@ TEST_F(FactoryTest, RecordsInDocumentOrder)
     KeyVal kv[16];
     u32 n = 99;
     EXPECT_EQ(0, getFctData(1, style, kv, &n, true, true, 16));
-    EXPECT_EQ((std::vector<std::pair<u32, u32>>{
-                  {8000, 0}, {8001, 8}, {8002, 0}, {8003, 20}, {8004, 30}, {34, 50}, {35, 1}}),
-              pairsOf(kv, n));
+    EXPECT_EQ(
+        (std::vector<std::pair<u32, u32>>{{8000, 0}, {8001, 8}, {8002, 0}, {8003, 20}, {8004, 30}, {34, 50}, {35, 1}}),
+        pairsOf(kv, n));
 }
 
 TEST_F(FactoryTest, AdjustedStyleShowsInTheValues)
@@ -57,20 +57,23 @@ TEST_F(FactoryTest, AdjustedStyleShowsInTheValues)
     n = 5;
     std::string out = captureStdout([&] { getFctData(1, empty, kv, &n, true, true); });
     EXPECT_EQ(0u, n);
-    EXPECT_NE(std::string::npos, out.find("objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)   ~~~Assertion failed."));
+    EXPECT_NE(std::string::npos,
+              out.find("objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)   ~~~Assertion failed."));
     EXPECT_NE(std::string::npos,
               out.find("objDnaStyleDoc.LoadMem(strDnaStyle.c_str(), TIXML_ENCODING_UTF8)   ~~~Assertion failed."));
     // A broken one keeps what parsed before the fault.
     char broken[] = "<s><p id=\"1\" value=\"2\"/><p id=\"3\"";
     out = captureStdout([&] { getFctData(1, broken, kv, &n, true, true); });
     EXPECT_EQ((std::vector<std::pair<u32, u32>>{{1, 2}}), pairsOf(kv, n));
-    EXPECT_NE(std::string::npos, out.find("objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)   ~~~Assertion failed."));
+    EXPECT_NE(std::string::npos,
+              out.find("objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)   ~~~Assertion failed."));
 }
 
 TEST_F(FactoryTest, CapacityBoundsTheSet)
 {
     std::string text = "<s>";
-    for (int i = 0; i < 175; ++i) text += "<p id=\"" + std::to_string(1000 + i) + "\" value=\"" + std::to_string(i) + "\"/>";
+    for (int i = 0; i < 175; ++i)
+        text += "<p id=\"" + std::to_string(1000 + i) + "\" value=\"" + std::to_string(i) + "\"/>";
     text += "</s>";
     std::vector<char> style(text.begin(), text.end());
     style.push_back('\0');
@@ -186,7 +189,7 @@ TEST_F(UIFileTest, CommonAndLanguageFiles)
     conf.pUIFileList[1] = UIFileInfo{7, "b", strdup("lang7"), nullptr};
     EXPECT_EQ("common5", c.getUICommonFile(5));
     EXPECT_EQ("lang7", c.getUILanguageFile(7));
-    EXPECT_EQ("", c.getUICommonFile(7));      // an entry without a text
+    EXPECT_EQ("", c.getUICommonFile(7));         // an entry without a text
     EXPECT_EQ("common5", c.getUICommonFile(9));  // no such id: the first entry
     EXPECT_EQ("lang5", c.getUILanguageFile(9));
 }

@@ -101,12 +101,15 @@ TEST_F(MergeTest, OperationsOnTabs)
         std::vector<std::string> tabs;
     };
     const Case cases[] = {
-        {"modify in place", "<Modify tab_key=\"lens\"><tab key=\"lens\" v=\"2\"/></Modify>",
+        {"modify in place",
+         "<Modify tab_key=\"lens\"><tab key=\"lens\" v=\"2\"/></Modify>",
          {"image:0", "light:0", "lens:2", "light:1"}},
-        {"add after", "<AddAfter tab_key=\"light\"><tab key=\"wl\" v=\"3\"/></AddAfter>",
+        {"add after",
+         "<AddAfter tab_key=\"light\"><tab key=\"wl\" v=\"3\"/></AddAfter>",
          {"image:0", "light:0", "wl:3", "lens:0", "light:1"}},
         {"delete first of a key", "<Delete tab_key=\"light\"/>", {"image:0", "lens:0", "light:1"}},
-        {"second delete takes the next", "<Delete tab_key=\"light\"/><Delete tab_key=\"light\"/>",
+        {"second delete takes the next",
+         "<Delete tab_key=\"light\"/><Delete tab_key=\"light\"/>",
          {"image:0", "lens:0"}},
         {"later operation sees earlier ones",
          "<AddAfter tab_key=\"image\"><tab key=\"x\" v=\"4\"/></AddAfter>"
@@ -160,8 +163,7 @@ TEST_F(MergeTest, NothingToApplyIsReported)
 
 TEST_F(MergeTest, ResultFileHoldsTheNewStyleText)
 {
-    std::vector<std::string> tabs =
-        merge("(lensId=5)", "<b lensId=\"5\"><Delete tab_key=\"image\"/></b>", 2);
+    std::vector<std::string> tabs = merge("(lensId=5)", "<b lensId=\"5\"><Delete tab_key=\"image\"/></b>", 2);
     EXPECT_EQ((std::vector<std::string>{"light:0", "lens:0", "light:1"}), tabs);
     EXPECT_EQ(std::string(style), root.read("/tmp/merge_style_ch2.xml"));
     EXPECT_FALSE(root.exists("/tmp/merge_style_ch1.xml"));

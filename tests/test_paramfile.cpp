@@ -72,7 +72,8 @@ TEST_F(ParamFileTest, ReadsOfShortLongAndMissingFiles)
         const char* sizeMessage;
     };
     const Case cases[] = {
-        {"short", 3, false, true, 3, "file_name(/mnt/mtd/code/config_file/sensor1_0.cfg) nSize(24) sizeof(KeyVal) = 8, p_nKeyValNum(5)"},
+        {"short", 3, false, true, 3,
+         "file_name(/mnt/mtd/code/config_file/sensor1_0.cfg) nSize(24) sizeof(KeyVal) = 8, p_nKeyValNum(5)"},
         {"long", 9, false, false, 5, nullptr},
         {"missing", -1, true, true, 0, "nSize(-1) sizeof(KeyVal) = 8, p_nKeyValNum(5)"},
     };
@@ -86,8 +87,8 @@ TEST_F(ParamFileTest, ReadsOfShortLongAndMissingFiles)
         std::string out = captureStdout([&] { ret = keyValFromFile(path, dest.data(), 5); });
         EXPECT_EQ(0, ret);
         EXPECT_EQ(c.openCheck, out.find("file.open(file_name)   ~~~Assertion failed.") != std::string::npos);
-        EXPECT_EQ(c.sizeCheck, out.find("nSize == sizeof(KeyVal)*p_nKeyValNum   ~~~Assertion failed.") !=
-                                   std::string::npos);
+        EXPECT_EQ(c.sizeCheck,
+                  out.find("nSize == sizeof(KeyVal)*p_nKeyValNum   ~~~Assertion failed.") != std::string::npos);
         if (c.sizeMessage) {
             EXPECT_NE(std::string::npos, out.find(c.sizeMessage)) << out;
         }
@@ -136,8 +137,10 @@ TEST_F(ParamFileTest, VersionFile)
     };
     const char eight[] = {8, 0, 0, 0, 9, 0, 0, 0};
     const Case cases[] = {
-        {"missing", nullptr, 0, -1, 77}, {"three bytes", eight, 3, -1, 77},
-        {"four", eight, 4, 0, 8},        {"longer", eight, 8, 0, 8},
+        {"missing", nullptr, 0, -1, 77},
+        {"three bytes", eight, 3, -1, 77},
+        {"four", eight, 4, 0, 8},
+        {"longer", eight, 8, 0, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

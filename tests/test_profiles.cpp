@@ -22,10 +22,10 @@ struct Profile {
 };
 
 const Profile kProfiles[] = {
-    {"plain", 1, 1, {1536, 0}, {0, 0}},                 // motorised lens
-    {"dome", 1, 4, {170, 0}, {1538, 0}},                // white light; short zoom module has no sensitivity
-    {"thermal", 2, 14, {1536, 8100}, {0, 0}},           // channel 2: fusion tab
-    {"lpr", 1, 8, {190, 0}, {0, 0}},                    // plate capture tab
+    {"plain", 1, 1, {1536, 0}, {0, 0}},        // motorised lens
+    {"dome", 1, 4, {170, 0}, {1538, 0}},       // white light; short zoom module has no sensitivity
+    {"thermal", 2, 14, {1536, 8100}, {0, 0}},  // channel 2: fusion tab
+    {"lpr", 1, 8, {190, 0}, {0, 0}},           // plate capture tab
 };
 
 // Keys a scheme may hold: the table's keys and the second members of the light pairs.
@@ -62,7 +62,8 @@ TEST(Profiles, EveryChannelGivesAFactorySet)
             ASSERT_GE(n, 5u);
             EXPECT_LE(n, 170u);
             EXPECT_EQ(KEY_SCHEME_MODE, kv[0].key);
-            const u32 schedule[] = {KEY_SCHEME_START_HOUR, KEY_SCHEME_START_MIN, KEY_SCHEME_END_HOUR, KEY_SCHEME_END_MIN};
+            const u32 schedule[] = {KEY_SCHEME_START_HOUR, KEY_SCHEME_START_MIN, KEY_SCHEME_END_HOUR,
+                                    KEY_SCHEME_END_MIN};
             for (u32 i = 0; i < 4; ++i) EXPECT_EQ(schedule[i], kv[i + 1].key);
 
             std::set<u32> keys;

@@ -77,12 +77,12 @@ TEST_F(SysConfTest, StylePairByDeviceTypeAndChannel)
         bool accepted;
     };
     const Case cases[] = {
-        {1, kPlain, kPlain, true},     {4, kDome, kDome, true},       {8, kPlain, kPlain, true},
-        {9, kPlain, kPlain, true},     {11, kPlain, kPlain, true},    {13, kPlain, kThermal, true},
-        {14, kPlain, kThermal, true},  {15, kPlain, kPlain, true},    {16, kPlain, kPlain, true},
-        {17, kPlain, kThermal, true},  {18, kPlain, kPlain, true},    {19, kDome, kThermal, true},
-        {20, kDome, kDome, true},      {22, kPlain, kPlain, true},    {23, kDome, kThermal, true},
-        {104, kDome, kDome, true},     {2, kDome, kDome, false},      {0, kDome, kDome, false},
+        {1, kPlain, kPlain, true},    {4, kDome, kDome, true},    {8, kPlain, kPlain, true},
+        {9, kPlain, kPlain, true},    {11, kPlain, kPlain, true}, {13, kPlain, kThermal, true},
+        {14, kPlain, kThermal, true}, {15, kPlain, kPlain, true}, {16, kPlain, kPlain, true},
+        {17, kPlain, kThermal, true}, {18, kPlain, kPlain, true}, {19, kDome, kThermal, true},
+        {20, kDome, kDome, true},     {22, kPlain, kPlain, true}, {23, kDome, kThermal, true},
+        {104, kDome, kDome, true},    {2, kDome, kDome, false},   {0, kDome, kDome, false},
     };
     const char* expect[] = {"Style+StyleDiversity", "Style_dome+StyleDiversity_dome",
                             "Style_Thermal+StyleDiversity_Thermal"};
@@ -117,9 +117,21 @@ TEST_F(SysConfTest, DeviceTypeConditionIsTheSourceText)
     EXPECT_GT(cond.size(), 900u);
     EXPECT_LT(cond.size(), 960u);
     // All sixteen members, each once.
-    const char* members[] = {"IPCAMERA", "FACE_DETECT", "VEHICLE_DETECT", "AIMULTI_OBJECT_DETECT", "IPDOME", "LPR",
-                             "IPP", "HUMAN_TEMPERATURE", "THERMAL_DEVICE", "THERMAL_DOUBLE_SENSOR_DEVICE", "FISHEYE",
-                             "DOMECORE", "THERMAL_DOUBLE_SENSOR_DOME_DEVICE", "BINOCULAR_DEVICE", "THERMAL_IPDOME",
+    const char* members[] = {"IPCAMERA",
+                             "FACE_DETECT",
+                             "VEHICLE_DETECT",
+                             "AIMULTI_OBJECT_DETECT",
+                             "IPDOME",
+                             "LPR",
+                             "IPP",
+                             "HUMAN_TEMPERATURE",
+                             "THERMAL_DEVICE",
+                             "THERMAL_DOUBLE_SENSOR_DEVICE",
+                             "FISHEYE",
+                             "DOMECORE",
+                             "THERMAL_DOUBLE_SENSOR_DOME_DEVICE",
+                             "BINOCULAR_DEVICE",
+                             "THERMAL_IPDOME",
                              "DOMECORE_THERMAL_DEVICE"};
     for (const char* m : members)
         EXPECT_NE(std::string::npos, cond.find(std::string("DeviceType::") + m + " == ")) << m;
@@ -170,18 +182,16 @@ TEST_F(SysConfTest, MissingFiles)
     writeMachine(root, 1);
     root.remove(std::string(kStyleDir) + "Style.xml");
     init(1, module("(max_scheme=4)"));
-    EXPECT_NE(std::string::npos,
-              out.find("loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
-                       "getFileLen(strStyleFileName.c_str())) > 0   ~~~Assertion failed."));
+    EXPECT_NE(std::string::npos, out.find("loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
+                                          "getFileLen(strStyleFileName.c_str())) > 0   ~~~Assertion failed."));
     ASSERT_NE(nullptr, conf.szUIStyle);
     EXPECT_STREQ("", conf.szUIStyle);
 
     writeMarkedStyles(root);
     root.remove(std::string(kDivDir) + "StyleDiversity.xml");
     init(1, module("(max_scheme=4)"));
-    EXPECT_NE(std::string::npos,
-              out.find("loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
-                       "getFileLen(strStyleDivFileName.c_str())) > 0   ~~~Assertion failed."));
+    EXPECT_NE(std::string::npos, out.find("loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+                                          "getFileLen(strStyleDivFileName.c_str())) > 0   ~~~Assertion failed."));
     EXPECT_EQ("Style+(none)", loaded());
 
     // No machine information: reported, type 0, the dome pair.
