@@ -1,6 +1,13 @@
 #include "SensorDiag.h"
 
+// The abort goes through the standard assertion-failure routine even in release builds.
+#ifdef NDEBUG
+#undef NDEBUG
 #include <assert.h>
+#define NDEBUG
+#else
+#include <assert.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
