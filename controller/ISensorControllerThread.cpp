@@ -27,6 +27,7 @@ int ISensorController::sensorThread()
     // The switch touches what the locked public operations change, so it runs under m_objMutex, but only
     // when the mutex is free: a reset holds it while it stops this thread. A busy mutex defers to a later pass.
     auto switchExclusive = [this](auto&& doSwitch) -> bool {
+        // Bits first: a reset's direct pass runs on the thread that holds the mutex and must not try it.
         if (isSwitchHeld()) return false;
         if (!m_objMutex.TryLock(__FILE__, __LINE__)) return false;
         const bool bFree = !isSwitchHeld();
