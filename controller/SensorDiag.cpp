@@ -132,18 +132,22 @@ void checkFailed(const char* cond, const char* file, const char* func, int line,
 
     updateDebugLevel();
     if (g_nDebugLevel.load(std::memory_order_relaxed) >= 0) {
-        va_list args;
+        // The console takes the whole message; only the log record is bounded by the buffer.
+        va_list args, logArgs;
         va_start(args, fmt);
-        formatV(buf, fmt, args);
-        va_end(args);
+        va_copy(logArgs, args);
         printColour(31);
-        fprintf(stdout, "%s", buf);
+        vfprintf(stdout, fmt, args);
         printReset();
+        formatV(buf, fmt, logArgs);
+        va_end(logArgs);
+        va_end(args);
         ErrorLog log;
         log.write(kTagAssert, buf);
     }
 
     if (g_bEnAssert.load(std::memory_order_relaxed)) {
+        // abort() drops buffered output: the report must reach the console before the process ends.
         fflush(stdout);
         __assert_fail("bRet", file, line, pretty);
     }
@@ -155,22 +159,24 @@ void trace(TraceKind kind, int colour, const char* file, const char* func, int l
     updateDebugLevel();
     if (g_nDebugLevel.load(std::memory_order_relaxed) <= style.threshold) return;
 
-    char buf[kRecordSize];
-    va_list args;
+    // Printed straight from the format: a trace may be a whole document (the merged style dump).
+    va_list args, logArgs;
     va_start(args, fmt);
-    formatV(buf, fmt, args);
-    va_end(args);
-
+    va_copy(logArgs, args);
     printColour(colour);
     if (style.tag) printLocation(style.tag, file, func, line);
-    fprintf(stdout, "%s", buf);
+    vfprintf(stdout, fmt, args);
     printReset();
 
     if (style.logged) {
+        char buf[kRecordSize];
+        formatV(buf, fmt, logArgs);
         ErrorLog log;
         logLocation(log, style.tag, file, func, line);
         log.write(style.tag, buf);
     }
+    va_end(logArgs);
+    va_end(args);
 }
 
 }  // namespace sensordiag

@@ -104,12 +104,28 @@ TEST_F(DiagTest, NoticeReportsWithoutConditionLineInDefaultColour)
     EXPECT_NE(std::string::npos, root.read(kLog).find("[sensor assert] n(6)"));
 }
 
-TEST_F(DiagTest, LongTextsAreCutNotOverrun)
+TEST_F(DiagTest, LongTextsReachTheConsoleWholeAndAreCutInTheLog)
 {
-    std::string longText(5000, 'x');
-    std::string out = captureStdout([&] { SENSOR_CHECK(false, "%s", longText.c_str()); });
-    EXPECT_NE(std::string::npos, out.find(std::string(sensordiag::kRecordSize - 1, 'x')));
-    EXPECT_EQ(std::string::npos, out.find(std::string(sensordiag::kRecordSize, 'x')));
+    setDebugFile(root, 7);
+    const std::string longText(5000, 'x');
+    const std::string longCond(3000, 'c');
+    std::string out = captureStdout([&] {
+        SENSOR_CHECK_TEXT(false, longCond.c_str(), "%s", longText.c_str());
+        SENSOR_WARN("%s", longText.c_str());
+        SENSOR_INFO("%s", longText.c_str());  // the merged style dump is a whole document
+    });
+    size_t nWhole = 0;
+    for (size_t pos = out.find(longText); pos != std::string::npos; pos = out.find(longText, pos + 1)) ++nWhole;
+    EXPECT_EQ(3u, nWhole);
+    EXPECT_NE(std::string::npos, out.find(longCond + "   ~~~Assertion failed.\n"));
+
+    // Each log record stops at the buffer: the condition record, the check message and the warning.
+    const std::string cut(sensordiag::kRecordSize - 1, 'x');
+    std::string log = root.read(kLog);
+    EXPECT_NE(std::string::npos, log.find("[sensor assert] " + std::string(sensordiag::kRecordSize - 1, 'c') + "\n"));
+    EXPECT_NE(std::string::npos, log.find("[sensor assert] " + cut + "\n"));
+    EXPECT_NE(std::string::npos, log.find("[sensor warn] " + cut + "\n"));
+    EXPECT_EQ(std::string::npos, log.find(cut + "x"));
 }
 
 TEST_F(DiagTest, DebugFileIsReReadAtEveryReport)

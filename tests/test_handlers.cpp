@@ -157,6 +157,28 @@ TEST_F(HandlerTest, NotificationHandlers)
     EXPECT_EQ(4u, video.notices().size());
 }
 
+TEST_F(HandlerTest, ImageAdjustNotifiesAfterTheIspAntiShakeBefore)
+{
+    ISensorController c;
+    c.setVideoStreamModule(&video);
+    sim::ispSetValue(0, 2436, 11);
+    sim::ispSetValue(0, 2416, 12);
+    int adjust = 5, shake = 5;
+    EXPECT_EQ(0, c.doImageAdjust(2436, IA_CMD_OPT_GET, &adjust));
+    EXPECT_EQ(0, c.doDIS(2416, IA_CMD_OPT_GET, &shake));
+    EXPECT_EQ(12, shake);
+    // A refused image adjustment is only reported: the module's answer is the result.
+    sim::ispFail(0, 2439, IA_CMD_OPT_SET, -1);
+    video.failNotify(2439, 4);
+    int v = 1;
+    std::string out = captureStdout([&] { EXPECT_EQ(4, c.doImageAdjust(2439, IA_CMD_OPT_SET, &v)); });
+    EXPECT_NE(std::string::npos, out.find("~~~Assertion failed."));
+    auto n = video.notices();
+    ASSERT_EQ(3u, n.size());
+    EXPECT_EQ((std::vector<int>{2436, 11, 2416, 5, 2439, 1}),
+              (std::vector<int>{n[0].key, n[0].value, n[1].key, n[1].value, n[2].key, n[2].value}));
+}
+
 TEST_F(HandlerTest, NoVideoModuleMeansEveryNoticeSucceeds)
 {
     ISensorController c;
