@@ -42,9 +42,10 @@ int ISensorController::doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal)
 int ISensorController::doIoCrtl(u32 p_nKey, u32 /*p_nDir*/, void* /*p_pVal*/)
 {
     if (KEY_MIXSTREAM_THERMAL_TO_VISION_SYNC_FOV == p_nKey) {
-        // Served by channel 1's sensor thread, whichever channel received the key.
-        m_nChanneldDosomething = 1;
+        // Served by channel 1's sensor thread, whichever channel received the key. The command is written
+        // before the channel so that a pass which sees its channel also sees the command.
         m_nPassKeycmd = static_cast<int>(KEY_MIXSTREAM_THERMAL_TO_VISION_SYNC_FOV);
+        m_nChanneldDosomething = 1;
     }
     return 0;
 }
