@@ -323,6 +323,17 @@ TEST_F(ApplyTest, AppliedKeyTraceIsRedAndTheCallEndsWithALineFeed)
     EXPECT_EQ("\n", out);
 }
 
+TEST_F(ApplyTest, OnTheFactoryRowValuesAreSentButNeverCached)
+{
+    setDebugFile(root, 6);
+    TA::curScheme(c) = kSchemes;
+    std::string out = captureStdout([&] { EXPECT_EQ(0, apply(row({{34, 77}}), true)); });
+    EXPECT_EQ(std::vector<int>{77}, sent(34));
+    EXPECT_EQ(50u, val(kSchemes, 34));
+    // The refused write (-2) is not a missing key: no trace.
+    EXPECT_EQ(std::string::npos, out.find("SET_KEY_VAL FAILED")) << out;
+}
+
 TEST_F(ApplyTest, EmptyListPrintsALineFeed)
 {
     std::string out = captureStdout([&] { EXPECT_EQ(0, c.setParameters(nullptr, 0, true)); });
