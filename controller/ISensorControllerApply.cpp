@@ -102,6 +102,11 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p
 {
     const u32 nCur = static_cast<u32>(m_nCurScheme.load());
     const u32 nSchemeSum = m_stSysConf.nSchemeSum;
+    // The light type's place in the current row is fixed for the call (only values change), so it is found
+    // once; its value is still read per record, since an earlier record of the list may have changed it.
+    KeyVal* const pCurRow = schemeRow(nCur);
+    u32 nUnused = 0;
+    const int nLightTypePos = pCurRow ? getKeyValFromCache(nCur, KEY_LIGHT_TYPE, nUnused) : -1;
 
     for (u32 i = 0; i < p_nKeyValNum; ++i) {
         KeyVal& stRec = p_pKeyval[i];
@@ -140,7 +145,7 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p
                 }
             }
 
-            const u32 nLightType = cachedValue(KEY_LIGHT_TYPE, 0);
+            const u32 nLightType = nLightTypePos >= 0 ? pCurRow[nLightTypePos].value : 0;
 
             if (m_bisLimitedIrPower) {
                 if (const IrBudgetPartner* pPartner = irBudgetPartner(nKey)) {
