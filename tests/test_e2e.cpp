@@ -1,5 +1,6 @@
 // End to end on the device profiles: a saved value across a restart, and a two-sensor camera's channels.
 #include <functional>
+#include <memory>
 
 #include "bringup_fixture.h"
 
@@ -51,6 +52,132 @@ TEST_F(PlainE2eTest, ASavedValueSurvivesARestartAndAnUnsavedOneDoesNot)
     captureStdout([&] { EXPECT_TRUE(c.getParameters("(34,2337)", out)); });
     EXPECT_EQ("(34,70)(2337,50)", out);
     c.uinit();
+}
+
+// A channel's scheme file of row b, as the controller names it.
+std::string schemePath(ISensorController& c, int b)
+{
+    if (TA::thermal(c)) return "/mnt/mtd/code/config_file/sensor-thermal" + std::to_string(b) + ".cfg";
+    return schemeFile(TA::cameraId(c), b);
+}
+
+std::string deleteCommand(ISensorController& c)
+{
+    if (TA::thermal(c)) return "rm -rf /mnt/mtd/code/config*/sensor-thermal*.cfg";
+    return "rm -rf /mnt/mtd/code/config*/sensor" + std::to_string(TA::cameraId(c)) + "_[0-3].cfg";
+}
+
+size_t countOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t pos = text.find(what); std::string::npos != pos; pos = text.find(what, pos + 1)) ++n;
+    return n;
+}
+
+// Every profile, every channel, in a fresh flash root: a clean first bring-up that creates the files, a
+// saved value and a reverted one, a restart that reads the files back, and a factory reset.
+TEST(EveryProfileE2eTest, BringUpSaveRevertRestartAndReset)
+{
+    const struct {
+        const char* name;
+        size_t channels;
+    } profiles[] = {{"plain", 1}, {"dome", 1}, {"thermal", 2}, {"lpr", 1}};
+    for (const auto& p : profiles) {
+        SCOPED_TRACE(p.name);
+        FlashRoot root(p.name);
+        setDebugFile(root, 4);
+        const std::vector<ModuleConfigure> modules = machineModules();
+        ASSERT_EQ(p.channels, modules.size());
+        std::vector<std::unique_ptr<sim::VideoModule>> videos;
+        std::vector<std::unique_ptr<ISensorController>> channels;
+        for (size_t i = 0; i < p.channels; ++i) {
+            videos.emplace_back(new sim::VideoModule);
+            channels.emplace_back(new ISensorController);
+            channels.back()->setChannelID(static_cast<int>(i) + 1);
+            channels.back()->setVideoStreamModule(videos.back().get());
+        }
+        auto bringUpAll = [&] {
+            return captureStdout([&] {
+                for (size_t i = 0; i < p.channels; ++i) EXPECT_TRUE(channels[i]->init(modules[i]));
+            });
+        };
+
+        // Fresh machine: one version warning and one deletion (the first channel writes the version file).
+        std::string out = bringUpAll();
+        EXPECT_EQ(std::string::npos, out.find("Assertion failed")) << out;
+        EXPECT_EQ(1u, countOf(out, "check the sensor version,   local(0) --> libdraxil.so(8)"));
+        EXPECT_EQ(std::vector<std::string>{deleteCommand(*channels[0])}, sim::commands());
+        EXPECT_EQ(std::string("\x08\0\0\0", 4), root.read(kVersionFile));
+        std::vector<std::vector<KeyVal>> factories;
+        for (auto& c : channels) {
+            ASSERT_EQ(4u, TA::sysConf(*c).nSchemeSum);
+            EXPECT_EQ(0, TA::curScheme(*c).load());
+            EXPECT_TRUE(c->getSensorStatus());
+            factories.push_back(rowOf(*c, 4));
+            EXPECT_EQ(0, valueOf(factories.back(), KEY_SCHEME_MODE));
+            for (int b = 0; b < 4; ++b) {
+                SCOPED_TRACE(schemePath(*c, b));
+                const std::vector<KeyVal> file = records(root.read(schemePath(*c, b)));
+                // The LPR camera's night scheme carries its overrides (checked in the bring-up suite).
+                if (TA::lprMode(*c) && 1 == b)
+                    EXPECT_NE(factories.back(), file);
+                else
+                    EXPECT_EQ(factories.back(), file);
+                EXPECT_EQ(file, rowOf(*c, b));
+            }
+        }
+
+        // Save one value, change it again without saving, revert: the ISP and the row hold the saved one.
+        std::vector<int> saved;
+        for (size_t i = 0; i < p.channels; ++i) {
+            ISensorController& c = *channels[i];
+            const int nSaved = static_cast<int>(valueOf(factories[i], KEY_BRIGHTNESS)) + 7;
+            ASSERT_EQ(0, c.setParameter(KEY_BRIGHTNESS, nSaved, true));
+            ASSERT_EQ(0, c.flush());
+            const std::string file0 = root.read(schemePath(c, 0));
+            ASSERT_EQ(0, c.setParameter(KEY_BRIGHTNESS, nSaved + 2, true));
+            EXPECT_TRUE(c.resetToLastParameters());
+            EXPECT_EQ(nSaved, sim::ispValue(static_cast<int>(i), KEY_BRIGHTNESS));
+            int v = 0;
+            EXPECT_TRUE(c.getParameter(KEY_BRIGHTNESS, v));
+            EXPECT_EQ(nSaved, v);
+            ASSERT_EQ(0, c.flush());
+            EXPECT_EQ(file0, root.read(schemePath(c, 0)));
+            saved.push_back(nSaved);
+        }
+
+        // Restart: nothing deleted or created, the rows come back from the files.
+        for (auto& c : channels) c->uinit();
+        for (auto& c : channels) EXPECT_TRUE(c->getSensorStatus());
+        sim::clearCommands();
+        out = bringUpAll();
+        EXPECT_EQ(std::string::npos, out.find("Assertion failed")) << out;
+        EXPECT_EQ(std::string::npos, out.find("check the sensor version"));
+        EXPECT_TRUE(sim::commands().empty());
+        for (size_t i = 0; i < p.channels; ++i) {
+            ISensorController& c = *channels[i];
+            for (int b = 0; b < 4; ++b) EXPECT_EQ(records(root.read(schemePath(c, b))), rowOf(c, b)) << b;
+            EXPECT_EQ(saved[i], valueOf(rowOf(c, 0), KEY_BRIGHTNESS));
+            EXPECT_EQ(saved[i], sim::ispValue(static_cast<int>(i), KEY_BRIGHTNESS));
+        }
+
+        // Factory reset of each channel: its own files deleted and recreated, the factory value in force.
+        for (size_t i = 0; i < p.channels; ++i) {
+            ISensorController& c = *channels[i];
+            SCOPED_TRACE(deleteCommand(c));
+            sim::clearCommands();
+            out = captureStdout([&] { EXPECT_TRUE(c.resetParameters()); });
+            EXPECT_EQ(std::string::npos, out.find("Assertion failed")) << out;
+            EXPECT_EQ(std::vector<std::string>{deleteCommand(c)}, sim::commands());
+            EXPECT_EQ(factories[i], rowOf(c, 4));
+            EXPECT_EQ(factories[i], records(root.read(schemePath(c, 0))));
+            EXPECT_EQ(0, TA::curScheme(c).load());
+            EXPECT_EQ(valueOf(factories[i], KEY_BRIGHTNESS), sim::ispValue(static_cast<int>(i), KEY_BRIGHTNESS));
+            EXPECT_TRUE(threadServesRequest(static_cast<int>(i) + 1));
+        }
+        for (auto& c : channels) c->uinit();
+        removeDebugFile(root);
+    }
 }
 
 class ThermalE2eTest : public ProfileTest {

@@ -309,10 +309,17 @@ TEST_F(LprInitTest, NightSchemeFileCarriesTheLprOverrides)
 {
     const std::pair<u32, u32> overrides[] = {{KEY_DN_MODE, 0},    {KEY_MAX_SHUTTER, 18}, {KEY_MIN_SHUTTER, 20},
                                              {KEY_METER_AREA, 1}, {KEY_IR_MODE, 2},      {KEY_IR_MANUAL_STRG_NEAR, 40}};
+    // A scheme mode in the style shows that the LPR camera's scheme 0 keeps it: no mode 0 written there.
+    std::string style = root.read(kStyleFile);
+    ASSERT_NE(std::string::npos, style.find("id=\"8000\" value=\"0\""));
+    style.replace(style.find("id=\"8000\" value=\"0\""), 19, "id=\"8000\" value=\"1\"");
+    root.write(kStyleFile, style);
+
     ISensorController c;
     bringUp(c, "(lensId=7)(plateMode=1)(max_scheme=4)");
     EXPECT_TRUE(TA::lprMode(c));
     const std::vector<KeyVal> factory = rowOf(c, 4);
+    EXPECT_EQ(1, valueOf(factory, KEY_SCHEME_MODE));
     EXPECT_EQ(factory, records(root.read(schemeFile(1, 0))));
     std::vector<KeyVal> expected = factory;
     for (const auto& o : overrides) {

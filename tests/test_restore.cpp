@@ -200,9 +200,15 @@ TEST_F(RestoreTest, FactoryResetRecreatesRowsZeroToThreeAndKeepsTheRest)
     ASSERT_EQ(0, c.flush());
     const std::string file4 = root.read(schemeFile(1, 4));
     sim::clearCommands();
+    sim::clearIspCalls();
 
     EXPECT_TRUE(c.resetParameters());
     EXPECT_EQ(std::vector<std::string>{"rm -rf /mnt/mtd/code/config*/sensor1_[0-3].cfg"}, sim::commands());
+    // The factory row goes out first with only the keys that differ from row 0, then the bring-up sends row 0.
+    const auto brightness = callsOf(KEY_BRIGHTNESS, IA_CMD_OPT_SET);
+    ASSERT_EQ(2u, brightness.size());
+    for (const auto& call : brightness) EXPECT_EQ(valueOf(factory, KEY_BRIGHTNESS), call.value());
+    EXPECT_EQ(1u, callsOf(KEY_SATURATION, IA_CMD_OPT_SET).size());
     for (int b = 0; b < 4; ++b) {
         SCOPED_TRACE(b);
         EXPECT_EQ(factory, records(root.read(schemeFile(1, b))));

@@ -113,7 +113,8 @@ int main(int argc, char** argv)
         objController.getParamScheme(nScheme);
         printf("starting scheme: %d\n", nScheme);
 
-        const std::string strFile = std::string(kConfigDir) + "/sensor1_" + std::to_string(nScheme) + ".cfg";
+        const std::string strFile =
+            std::string(kConfigDir) + "/sensor" + std::to_string(kChannel) + "_" + std::to_string(nScheme) + ".cfg";
         const int nFactory = readBack(objController);
         printf("\n== brightness (key %d): %d\n", kKey, nFactory);
         const int nSaved = nFactory + 20;
