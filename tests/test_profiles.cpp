@@ -85,6 +85,45 @@ TEST(Profiles, EveryChannelGivesAFactorySet)
     }
 }
 
+TEST(Profiles, StylesCarryEveryPageAndVariantsUseEveryOperation)
+{
+    const char* const kDir = "/hd1/moduleConfig/sensorConfig/";
+    const std::set<std::string> kTabs = {"scheme", "image",   "exposure", "whitebalance", "daynight",
+                                         "noise",  "enhance", "lens",     "light"};
+    const u32 kEnhance[] = {KEY_WDR_MODE, KEY_HLC_SWITCH, KEY_BLC_SWITCH, KEY_DEFLG_SWITCH};
+    for (const Profile& p : kProfiles) {
+        FlashRoot root(p.name);
+        for (const char* name : {"Style", "Style_dome", "Style_Thermal"}) {
+            SCOPED_TRACE(std::string(p.name) + " " + name);
+            TiXmlDocument doc;
+            ASSERT_TRUE(loadXmlText(doc, root.read(std::string(kDir) + "style/" + name + ".xml").c_str()));
+            std::set<std::string> tabs;
+            for (TiXmlElement* t = doc.RootElement()->FirstChildElement(); t; t = t->NextSiblingElement()) {
+                tabs.insert(t->Attribute("key") ? t->Attribute("key") : "");
+                if (!t->Attribute("key") || std::string("enhance") != t->Attribute("key")) continue;
+                for (u32 id : kEnhance) {
+                    TiXmlElement* node = nullptr;
+                    getNodebyCmdId(t, static_cast<int>(id), node);
+                    EXPECT_NE(nullptr, node) << id;
+                }
+            }
+            for (const std::string& tab : kTabs) EXPECT_TRUE(tabs.count(tab)) << tab;
+        }
+        for (const char* name : {"StyleDiversity", "StyleDiversity_dome", "StyleDiversity_Thermal"}) {
+            SCOPED_TRACE(std::string(p.name) + " " + name);
+            TiXmlDocument doc;
+            ASSERT_TRUE(loadXmlText(doc, root.read(std::string(kDir) + "styleDiversity/" + name + ".xml").c_str()));
+            std::set<std::string> ops;
+            for (TiXmlElement* b = doc.RootElement(); b; b = b->NextSiblingElement()) {
+                EXPECT_NE(nullptr, b->FirstAttribute());
+                for (TiXmlElement* op = b->FirstChildElement(); op; op = op->NextSiblingElement())
+                    ops.insert(op->Value());
+            }
+            EXPECT_EQ((std::set<std::string>{"AddAfter", "Delete", "Modify"}), ops);
+        }
+    }
+}
+
 TEST(Profiles, InfraredVariantsOfThePlainStyle)
 {
     // The sibling modules of the plain profile: no infrared, and limited infrared power.
