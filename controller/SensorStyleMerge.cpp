@@ -155,20 +155,32 @@ int mergeStyle(int p_nChannelID, ModuleConfig* p_pModuleConfig, char** ui_style,
     char filename[100];
     snprintf(filename, sizeof(filename), "/tmp/merge_style_ch%d.xml", p_nChannelID);
     std::string strMerged = xmlText(doc_style);
-    saveToFile(filename, &strMerged[0], static_cast<INT64>(strMerged.size()));
+    const bool bSaved = static_cast<INT64>(strMerged.size()) ==
+                        saveToFile(filename, &strMerged[0], static_cast<INT64>(strMerged.size()));
     SENSOR_INFO("%s\n", strMerged.c_str());
 
     if (nullptr == ui_style) return 0;
-    INT64 file_len = getFileLen(filename);
-    if (file_len < 0) file_len = 0;
-    char* szNew = static_cast<char*>(realloc(*ui_style, static_cast<size_t>(file_len) + 1));
-    if (nullptr == szNew) {
-        // Out of memory: the old text stays, a text still.
-        SENSOR_CHECK(nullptr != szNew, "file_len(%d)\n", static_cast<int>(file_len));
-        return 0;
+    bool bReadBack = false;
+    if (bSaved) {
+        INT64 file_len = getFileLen(filename);
+        if (file_len < 0) file_len = 0;
+        char* szNew = static_cast<char*>(realloc(*ui_style, static_cast<size_t>(file_len) + 1));
+        if (nullptr == szNew) {
+            // Out of memory: the old text stays, a text still.
+            SENSOR_CHECK(nullptr != szNew, "file_len(%d)\n", static_cast<int>(file_len));
+            return 0;
+        }
+        *ui_style = szNew;
+        memset(*ui_style, 0, static_cast<size_t>(file_len) + 1);
+        bReadBack = SENSOR_CHECK(loadFromFile(filename, *ui_style, file_len) > 0, "");
     }
-    *ui_style = szNew;
-    memset(*ui_style, 0, static_cast<size_t>(file_len) + 1);
-    SENSOR_CHECK(loadFromFile(filename, *ui_style, file_len) > 0, "");
+    if (!bReadBack) {
+        // The result file could not be saved or read back (its failure is reported): the merged text in
+        // hand stands, rather than an empty style or a previous merge's file that would empty the factory set.
+        char* szKept = static_cast<char*>(realloc(*ui_style, strMerged.size() + 1));
+        if (nullptr == szKept) return 0;
+        *ui_style = szKept;
+        memcpy(*ui_style, strMerged.c_str(), strMerged.size() + 1);
+    }
     return 0;
 }
