@@ -135,6 +135,31 @@ TEST_F(DnaStyleTest, ValueRuleOfMaxShutter)
     EXPECT_NE(std::string::npos, out.find(" dnaParamList.item[1] = 6 nVal = 6 \n"));
 }
 
+TEST_F(DnaStyleTest, ValueRuleCoversTheShutterAndFocusCommandsOnly)
+{
+    // ISP default 3, items 1 2 6; the style says 6. Own items (200 and above) belong to 49 alone.
+    struct Case {
+        int cmd;
+        const char* styleValue;
+        const char* value;
+        size_t items;
+    };
+    const Case cases[] = {
+        {50, "6", "6", 3},   {51, "6", "6", 3}, {55, "6", "6", 3},   {56, "6", "6", 3},
+        {1537, "6", "6", 3}, {34, "6", "3", 3}, {50, "203", "3", 3}, {2384, "100", "3", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cmd << " " << c.styleValue);
+        sim::ispReset();
+        sim::ispSetDynamic(0, c.cmd, 3, {1, 2, 6});
+        const std::string style = "<s><p id=\"" + std::to_string(c.cmd) + "\" value=\"" + c.styleValue +
+                                  "\"><i index=\"1\"/><i index=\"2\"/><i index=\"6\"/><i index=\"9\"/></p></s>";
+        Elem e = elemOf(dna(style), c.cmd);
+        EXPECT_EQ(c.value, e.value);
+        EXPECT_EQ(c.items, e.items.size());
+    }
+}
+
 TEST_F(DnaStyleTest, RemovalsByFlag)
 {
     struct Case {
