@@ -91,6 +91,9 @@ public:
     int doMirror(u32 p_nKey, u32 p_nDir, void* p_pVal);
     int doBeaway(u32 p_nKey, u32 p_nDir, void* p_pVal);
     int notifyToVideo(int key, int value);
+    // doIaCmd for a 32-bit value whose command may be a record command: the ISP works on a buffer large
+    // enough for any record, and the value is its first word.
+    int doIaCmdWord(u32 p_nKey, u32 p_nDir, void* p_pVal);
 
     // --- queries ---
     bool getParameter(int key, int& value);

@@ -91,7 +91,8 @@ void fillSubstituteRow(keycmd& p_stRow, u32 p_nKey)
 {
     p_stRow.key = p_nKey;
     p_stRow.ia_cmd = p_nKey;
-    p_stRow.func = &ISensorController::doIaCmd;
+    // An unknown key may name a record command: the ISP must not read past the 32-bit value.
+    p_stRow.func = &ISensorController::doIaCmdWord;
     snprintf(p_stRow.key_name, sizeof(p_stRow.key_name), "%s", "unknow key");
     snprintf(p_stRow.func_name, sizeof(p_stRow.func_name), "%s", "ISensorController::doIaCmd");
 }

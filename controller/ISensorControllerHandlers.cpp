@@ -1,4 +1,6 @@
 // The ISP gate, the simple handlers and the notification path to the video module.
+#include <cstring>
+
 #include "ISensorController.h"
 
 namespace {
@@ -10,12 +12,28 @@ const u32 kLensLockLast = KEY_LENS_RESET;        // 1616
 const int kVideoChannelOneDeviceType = 13;
 
 int valueAt(const void* p_pVal) { return *static_cast<const int*>(p_pVal); }
+
+// Larger than any record the ISP reads or writes for one command (the biggest is the 276-byte range record).
+const unsigned kIspRecordRoom = 512;
 }  // namespace
 
 int ISensorController::doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal)
 {
     if (m_objZoomFocusParam.getLockZoomFocusEnable() && p_nKey >= kLensLockFirst && p_nKey <= kLensLockLast) return 0;
     return ia_ioctrl_v2(m_nCameraID - 1, static_cast<ia_cmd_e>(p_nKey), static_cast<int>(p_nDir), p_pVal);
+}
+
+int ISensorController::doIaCmdWord(u32 p_nKey, u32 p_nDir, void* p_pVal)
+{
+    union {
+        int nWord;
+        unsigned char abyRecord[kIspRecordRoom];
+    } uBuf;
+    memset(&uBuf, 0, sizeof(uBuf));
+    uBuf.nWord = valueAt(p_pVal);
+    const int nRet = doIaCmd(p_nKey, p_nDir, &uBuf);
+    *static_cast<int*>(p_pVal) = uBuf.nWord;
+    return nRet;
 }
 
 int ISensorController::doIaCmdShutter(u32 p_nKey, u32 p_nDir, void* p_pVal)

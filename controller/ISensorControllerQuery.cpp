@@ -72,7 +72,8 @@ bool ISensorController::getParameter(int key, int& value)
         value = kUncachedIrValue;
         return true;
     }
-    const int nRet = doIaCmd(static_cast<u32>(key), IA_CMD_OPT_GET, &value);
+    // Any key may be asked for, record commands included: never let the answer write past the int.
+    const int nRet = doIaCmdWord(static_cast<u32>(key), IA_CMD_OPT_GET, &value);
     return SENSOR_CHECK(0 == nRet, "get key(%d) val from 2a err", key);
 }
 

@@ -309,6 +309,14 @@ TEST_F(ApplyTest, UnknownKeyIsReportedAndSentWithItsOwnNumber)
     EXPECT_EQ(9u, val(0, 34));
 }
 
+TEST_F(ApplyTest, UnknownKeysNamingRecordCommandsNeverLetTheIspReadPastTheValue)
+{
+    // 2816 (sensor check) and 4112 (dynamic list) carry records of 16 and 68 bytes; the value is 4.
+    captureStdout([&] { EXPECT_EQ(0, apply(row({{2816, 5}, {4112, 6}}), true)); });
+    EXPECT_EQ(std::vector<int>{5}, sent(2816));
+    EXPECT_EQ(std::vector<int>{6}, sent(4112));
+}
+
 TEST_F(ApplyTest, AppliedKeyTraceIsRedAndTheCallEndsWithALineFeed)
 {
     setDebugFile(root, 6);

@@ -291,7 +291,8 @@ TEST_F(InitTest, InitOnARunningChannelReleasesTheFirstBringUp)
 {
     ISensorController c;
     bringUp(c);
-    bringUp(c);
+    // The channel and video module stay as set; only init is called again while the thread runs.
+    EXPECT_TRUE(c.init(module(3, kPlainDetail)));
     EXPECT_TRUE(c.getSensorStatus());
     EXPECT_EQ(0, TA::curScheme(c).load());
     int v = -1;

@@ -63,6 +63,20 @@ TEST_F(QueryTest, GetParameterReadsTheCacheBeforeTheIsp)
     EXPECT_EQ(5, v);
 }
 
+TEST_F(QueryTest, GetParameterOfARecordCommandAnswersItsFirstWord)
+{
+    ISensorController c;
+    ScopedStore store(c, smallRow(), 4);
+    // The camera version is a 50-byte text record; the answer must not overrun the caller's int.
+    sim::ispSetText(0, IA_CMD_CAMERA_VERSION, "V2.1.0-build-20261222-release-candidate-7");
+    int v = 0;
+    EXPECT_TRUE(c.getParameter(IA_CMD_CAMERA_VERSION, v));
+    EXPECT_EQ(0, memcmp(&v, "V2.1", 4));
+    sim::ispSetValue(0, IA_CMD_SENSOR_CHECK, 31);
+    EXPECT_TRUE(c.getParameter(IA_CMD_SENSOR_CHECK, v));
+    EXPECT_EQ(31, v);
+}
+
 TEST_F(QueryTest, InfraredKeysMissingFromTheRowReadMinusOneWithoutTheIsp)
 {
     ISensorController c;
