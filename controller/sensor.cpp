@@ -15,6 +15,8 @@ const char* const kMachineInfoFile = "/mnt/mtd/code/factory_setting/machineinfo.
 const char* const kPlaceholder = "xxx";
 const char* const kSchemeSumField = "max_scheme";
 const u32 kDefaultSchemeSum = 4;
+// Bound of the user scheme count: a negative or absurd max_scheme must not size the store or the file set.
+const u32 kMaxSchemeSum = 32;
 const int kSecondSensorChannel = 2;
 
 // A base style and the variant file that goes with it.
@@ -103,6 +105,9 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig*
 
     if (0 != getDetailFieldTou32(stModule.szDetail, kSchemeSumField, &p_stSysConf->nSchemeSum))
         p_stSysConf->nSchemeSum = kDefaultSchemeSum;
+    if (!SENSOR_CHECK(p_stSysConf->nSchemeSum <= kMaxSchemeSum, "nSchemeSum(%u) kMaxSchemeSum(%u)\n",
+                      p_stSysConf->nSchemeSum, kMaxSchemeSum))
+        p_stSysConf->nSchemeSum = kMaxSchemeSum;
 
     MachineInfo objMachineInfo;
     SENSOR_CHECK(SystemInfoParser::parseMachineInfo(kMachineInfoFile, objMachineInfo), "");

@@ -164,6 +164,13 @@ TEST_F(SysConfTest, ModuleTextsAndSchemeCount)
         EXPECT_EQ(nullptr, conf.pUIFileList);
         EXPECT_EQ("", out);
     }
+    // A negative or absurd count is reported and bounded, never used to size the store.
+    for (const char* detail : {"(max_scheme=-1)", "(max_scheme=100)"}) {
+        SCOPED_TRACE(detail);
+        init(1, module(detail, "(fps=30)", 12));
+        EXPECT_EQ(32u, conf.nSchemeSum);
+        EXPECT_NE(std::string::npos, out.find("nSchemeSum <= kMaxSchemeSum   ~~~Assertion failed."));
+    }
 
     // Texts longer than their fields are cut there, terminated, and reported.
     std::string longDetail = "(max_scheme=5)" + std::string(600, 'd');
