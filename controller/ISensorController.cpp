@@ -1,12 +1,12 @@
 // The controller object: construction, the channel and its flags, the scheme store and the value cache.
 #include "ISensorController.h"
+#include "SensorPaths.h"
 #include "sensor.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-const char* const kMachineInfoFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
 const char* const kSchemeFileFormat = "/mnt/mtd/code/config_file/sensor%d_%d.cfg";
 const char* const kThermalSchemeFileFormat = "/mnt/mtd/code/config_file/sensor-thermal%d.cfg";
 

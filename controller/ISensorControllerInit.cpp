@@ -7,11 +7,11 @@
 #include "HostSystem.h"
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "SensorPaths.h"
 #include "VideoStreamModule.h"
 #include "sensor.h"
 
 namespace {
-const char* const kMachineInfoFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
 const char* const kDeleteThermalSchemeFiles = "rm -rf /mnt/mtd/code/config*/sensor-thermal*.cfg";
 const char* const kDeleteSchemeFilesFormat = "rm -rf /mnt/mtd/code/config*/sensor%d_[0-3].cfg";
 const int kDeleteTimeoutSec = 30;

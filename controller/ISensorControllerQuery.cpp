@@ -11,10 +11,10 @@
 #include "QVFile.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
+#include "SensorPaths.h"
 #include "StringHandler.h"
 
 namespace {
-const char* const kMergedStyleFormat = "/tmp/merge_style_ch%d.xml";
 const unsigned kPathSize = 256;
 
 // Infrared keys that a row may lack: they read as -1 rather than from the ISP.
@@ -115,7 +115,7 @@ bool ISensorController::getAllParameters(std::string& out)
     int nMaxShutter = kSavedListingMaxShutter;
     char szStyleFile[kPathSize];
     memset(szStyleFile, 0, sizeof(szStyleFile));
-    snprintf(szStyleFile, sizeof(szStyleFile), kMergedStyleFormat, m_nCameraID);
+    snprintf(szStyleFile, sizeof(szStyleFile), kMergedStyleFileFormat, m_nCameraID);
     const std::string strStyle = readTextFile(szStyleFile);
     TiXmlDocument objStyleDoc;
     objStyleDoc.Parse(strStyle.c_str(), nullptr, TIXML_ENCODING_UTF8);

@@ -5,9 +5,9 @@
 
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "SensorPaths.h"
 
 namespace {
-const char* const kMachineInfoFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
 const char* const kModuleConfigFile = "/hd1/moduleConfig/moduleConfig.xml";
 const unsigned kPathSize = 256;
 // Above this debug level a factory reset takes the module configuration from the file on flash.

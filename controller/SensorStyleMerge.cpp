@@ -8,6 +8,7 @@
 
 #include "SensorDiag.h"
 #include "SensorFile.h"
+#include "SensorPaths.h"
 #include "StringHandler.h"
 
 namespace {
@@ -153,7 +154,7 @@ int mergeStyle(int p_nChannelID, ModuleConfig* p_pModuleConfig, char** ui_style,
     }
 
     char filename[100];
-    snprintf(filename, sizeof(filename), "/tmp/merge_style_ch%d.xml", p_nChannelID);
+    snprintf(filename, sizeof(filename), kMergedStyleFileFormat, p_nChannelID);
     std::string strMerged = xmlText(doc_style);
     const bool bSaved = static_cast<INT64>(strMerged.size()) ==
                         saveToFile(filename, &strMerged[0], static_cast<INT64>(strMerged.size()));

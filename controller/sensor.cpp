@@ -8,10 +8,10 @@
 #include "MachineInfo.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
+#include "SensorPaths.h"
 
 namespace {
 
-const char* const kMachineInfoFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
 const char* const kPlaceholder = "xxx";
 const char* const kSchemeSumField = "max_scheme";
 const u32 kDefaultSchemeSum = 4;

@@ -1,0 +1,7 @@
+// Flash paths that more than one part of the controller names, declared once.
+#pragma once
+
+// Machine information: device type, hardware model and code.
+constexpr const char* kMachineInfoFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
+// Merged UI style of a channel (1-based channel number), written by the merge and read by the queries.
+constexpr const char* kMergedStyleFileFormat = "/tmp/merge_style_ch%d.xml";
