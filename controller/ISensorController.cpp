@@ -33,8 +33,14 @@ std::atomic<bool> g_bShoWBeawayFalg{true};
 std::atomic<int> ISensorController::m_nPassKeycmd{-1};
 std::atomic<int> ISensorController::m_nChanneldDosomething{-1};
 
-void setshowBeawayFalg(bool p_bShow) { g_bShoWBeawayFalg.store(p_bShow); }
-bool getshowBeawayFalg() { return g_bShoWBeawayFalg.load(); }
+void setshowBeawayFalg(bool p_bShow)
+{
+    g_bShoWBeawayFalg.store(p_bShow);
+}
+bool getshowBeawayFalg()
+{
+    return g_bShoWBeawayFalg.load();
+}
 
 ISensorController::ISensorController()
     : m_nCameraID(1),
@@ -104,9 +110,15 @@ void ISensorController::setVideoStreamModule(const VideoStreamModule* p_pModule)
     m_pVideoStreamModule = const_cast<VideoStreamModule*>(p_pModule);
 }
 
-int ISensorController::getSensorType() { return static_cast<int>(m_stSysConf.moduleConfig.nModuleId); }
+int ISensorController::getSensorType()
+{
+    return static_cast<int>(m_stSysConf.moduleConfig.nModuleId);
+}
 
-bool ISensorController::getSensorStatus() { return 0 != (m_byStatus.load() & STATUS_INITIALISED); }
+bool ISensorController::getSensorStatus()
+{
+    return 0 != (m_byStatus.load() & STATUS_INITIALISED);
+}
 
 int ISensorController::paramCheck()
 {
@@ -122,7 +134,10 @@ int ISensorController::paramCheck()
 
 void ISensorController::printDebugMsg() {}
 
-void ISensorController::setShowWDRFalg(bool p_bShow) { m_bShowWDRFalg = p_bShow; }
+void ISensorController::setShowWDRFalg(bool p_bShow)
+{
+    m_bShowWDRFalg = p_bShow;
+}
 
 bool ISensorController::getShowWDRFalg(bool& p_bShow)
 {
@@ -130,7 +145,10 @@ bool ISensorController::getShowWDRFalg(bool& p_bShow)
     return true;
 }
 
-void ISensorController::setShowBeawayFalg(bool p_bShow) { setshowBeawayFalg(p_bShow); }
+void ISensorController::setShowBeawayFalg(bool p_bShow)
+{
+    setshowBeawayFalg(p_bShow);
+}
 
 bool ISensorController::getShowBeawayFalg(bool& p_bShow)
 {

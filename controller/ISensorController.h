@@ -32,8 +32,8 @@ public:
         STATUS_RESETTING = 0x08,
         STATUS_REVERTING = 0x10,
         STATUS_SWITCHING = 0x20,
-        STATUS_BUSY = 0x39,          // user and shutter commands are dropped
-        STATUS_HOLD_SWITCH = 0x38,   // scheme changes wait
+        STATUS_BUSY = 0x39,         // user and shutter commands are dropped
+        STATUS_HOLD_SWITCH = 0x38,  // scheme changes wait
     };
 
     ISensorController();

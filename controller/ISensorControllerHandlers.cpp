@@ -11,7 +11,10 @@ const u32 kLensLockLast = KEY_LENS_RESET;        // 1616
 // On this machine the video module knows the thermal sensor as channel 1.
 const int kVideoChannelOneDeviceType = 13;
 
-int valueAt(const void* p_pVal) { return *static_cast<const int*>(p_pVal); }
+int valueAt(const void* p_pVal)
+{
+    return *static_cast<const int*>(p_pVal);
+}
 
 // Larger than any record the ISP reads or writes for one command (the biggest is the 276-byte range record).
 const unsigned kIspRecordRoom = 512;

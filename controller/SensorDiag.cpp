@@ -40,7 +40,7 @@ struct TraceStyle {
 
 // Indexed by sensordiag::TraceKind.
 const TraceStyle kTraceStyles[] = {
-    {kTagWarn, 3, true},        // kWarn
+    {kTagWarn, 3, true},          // kWarn
     {"[sensor err]", 5, false},   // kErr
     {"[sensor dbg]", 5, false},   // kDbg
     {"[sensor info]", 6, false},  // kInfo
@@ -48,8 +48,14 @@ const TraceStyle kTraceStyles[] = {
     {kTagAssert, -1, true},       // kNotice
 };
 
-void printColour(int colour) { fprintf(stdout, "\e[%dm\e[%dm", 0, colour); }
-void printReset() { fprintf(stdout, "\e[0m"); }
+void printColour(int colour)
+{
+    fprintf(stdout, "\e[%dm\e[%dm", 0, colour);
+}
+void printReset()
+{
+    fprintf(stdout, "\e[0m");
+}
 
 void formatV(char* buf, const char* fmt, va_list args)
 {
@@ -113,8 +119,8 @@ const char* baseName(const char* path)
     return slash ? slash + 1 : path;
 }
 
-void checkFailed(const char* cond, const char* file, const char* func, int line, const char* pretty,
-                 const char* fmt, ...)
+void checkFailed(const char* cond, const char* file, const char* func, int line, const char* pretty, const char* fmt,
+                 ...)
 {
     char buf[kRecordSize];
 

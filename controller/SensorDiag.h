@@ -24,8 +24,8 @@ constexpr unsigned kRecordSize = 2048;
 
 const char* baseName(const char* path);
 
-void checkFailed(const char* cond, const char* file, const char* func, int line, const char* pretty,
-                 const char* fmt, ...) __attribute__((format(printf, 6, 7)));
+void checkFailed(const char* cond, const char* file, const char* func, int line, const char* pretty, const char* fmt,
+                 ...) __attribute__((format(printf, 6, 7)));
 
 // colour: the second colour code (0 default, 31 red, 32 green, 35 magenta, 37 white).
 void trace(TraceKind kind, int colour, const char* file, const char* func, int line, const char* fmt, ...)
@@ -34,17 +34,17 @@ void trace(TraceKind kind, int colour, const char* file, const char* func, int l
 
 // A check: when cond is false, report it (condition text, location, own message) and go on,
 // or abort when assertions are enabled. Evaluates to cond.
-#define SENSOR_CHECK(cond, ...)                                                                        \
-    ((cond) ? true                                                                                     \
-            : (sensordiag::checkFailed(#cond, sensordiag::baseName(__FILE__), __func__, __LINE__,     \
-                                       __PRETTY_FUNCTION__, __VA_ARGS__),                              \
+#define SENSOR_CHECK(cond, ...)                                                                                        \
+    ((cond) ? true                                                                                                     \
+            : (sensordiag::checkFailed(#cond, sensordiag::baseName(__FILE__), __func__, __LINE__, __PRETTY_FUNCTION__, \
+                                       __VA_ARGS__),                                                                   \
                false))
 
 // A check whose reported condition text is given apart from the code that decides it.
-#define SENSOR_CHECK_TEXT(ok, condText, ...)                                                           \
-    ((ok) ? true                                                                                       \
-          : (sensordiag::checkFailed(condText, sensordiag::baseName(__FILE__), __func__, __LINE__,    \
-                                     __PRETTY_FUNCTION__, __VA_ARGS__),                                \
+#define SENSOR_CHECK_TEXT(ok, condText, ...)                                                       \
+    ((ok) ? true                                                                                   \
+          : (sensordiag::checkFailed(condText, sensordiag::baseName(__FILE__), __func__, __LINE__, \
+                                     __PRETTY_FUNCTION__, __VA_ARGS__),                            \
              false))
 
 #define SENSOR_TRACE_(kind, colour, ...) \

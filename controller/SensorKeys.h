@@ -4,6 +4,7 @@
 #include "HostTypes.h"
 
 // Keys with a row in the key-command table.
+// clang-format off
 constexpr u32 KEY__DDE_MANUAL_STRG                     = 8240;
 constexpr u32 KEY_BRIGHTNESS                           = 34;
 constexpr u32 KEY_SATURATION                           = 2337;
@@ -169,6 +170,7 @@ constexpr u32 KEY_LDC_SWITCH                           = 2048;
 constexpr u32 KEY_LDC_STRG                             = 2064;
 constexpr u32 KEY_WB_RG                                = 772;
 constexpr u32 KEY_WB_BG                                = 773;
+// clang-format on
 
 // Second members of the light pairs without a row of their own.
 constexpr u32 KEY_IR_MANUAL_STRG_MEDIUM_INTELL = 201;

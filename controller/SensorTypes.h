@@ -20,7 +20,7 @@ struct keycmd {
     u32 key;
     u32 ia_cmd;
     SensorHandler func;
-    char key_name[32];   // longer names are cut to 31 characters
+    char key_name[32];  // longer names are cut to 31 characters
     char func_name[64];
 };
 

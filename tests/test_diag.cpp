@@ -9,13 +9,34 @@ namespace {
 
 const char* const kLog = "/mnt/mtd/log/SensorError.log";
 
-void failCheck(int v) { SENSOR_CHECK(1 == v, "m(%d)\n", v); }
-void warn() { SENSOR_WARN("w(%d)\n", 1); }
-void dbg() { SENSOR_DBG("d(%d)\n", 2); }
-void err() { SENSOR_ERR("e(%d)\n", 3); }
-void info() { SENSOR_INFO("i(%d)\n", 4); }
-void plain() { SENSOR_PLAIN(32, "p(%d)\n", 5); }
-void notice() { SENSOR_NOTICE("n(%d)\n", 6); }
+void failCheck(int v)
+{
+    SENSOR_CHECK(1 == v, "m(%d)\n", v);
+}
+void warn()
+{
+    SENSOR_WARN("w(%d)\n", 1);
+}
+void dbg()
+{
+    SENSOR_DBG("d(%d)\n", 2);
+}
+void err()
+{
+    SENSOR_ERR("e(%d)\n", 3);
+}
+void info()
+{
+    SENSOR_INFO("i(%d)\n", 4);
+}
+void plain()
+{
+    SENSOR_PLAIN(32, "p(%d)\n", 5);
+}
+void notice()
+{
+    SENSOR_NOTICE("n(%d)\n", 6);
+}
 
 struct LevelRow {
     const char* debugFile;  // null: no file
@@ -30,11 +51,10 @@ protected:
 TEST_F(DiagTest, DebugFileDecidesWhatPrints)
 {
     const LevelRow rows[] = {
-        {nullptr, true, false, false, false}, {"-1\n", false, false, false, false},
-        {"0\n", true, false, false, false},   {"3\n", true, false, false, false},
-        {"4\n", true, true, false, false},    {"5\n", true, true, false, false},
-        {"6\n0\n", true, true, true, false},  {"7\n", true, true, true, true},
-        {"\n", true, false, false, false},    {"abc\n", true, false, false, false},
+        {nullptr, true, false, false, false}, {"-1\n", false, false, false, false}, {"0\n", true, false, false, false},
+        {"3\n", true, false, false, false},   {"4\n", true, true, false, false},    {"5\n", true, true, false, false},
+        {"6\n0\n", true, true, true, false},  {"7\n", true, true, true, true},      {"\n", true, false, false, false},
+        {"abc\n", true, false, false, false},
     };
     for (const LevelRow& r : rows) {
         SCOPED_TRACE(r.debugFile ? r.debugFile : "(no file)");

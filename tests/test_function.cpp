@@ -5,7 +5,10 @@ using namespace sensortest;
 
 namespace {
 
-int seven() { return 7; }
+int seven()
+{
+    return 7;
+}
 
 // Counts its own destructions so sharing can be observed.
 struct Probe : function_obj_base<int> {

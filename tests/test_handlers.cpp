@@ -93,7 +93,7 @@ TEST_F(HandlerTest, AutoFocusOnceRules)
         int value;
         bool sent;
     } cases[] = {
-        {true, false, 0, false}, {true, false, 1, true}, {true, true, 0, true},
+        {true, false, 0, false},  {true, false, 1, true},  {true, true, 0, true},
         {false, false, 1, false}, {false, true, 0, false},
     };
     for (const Case& k : cases) {

@@ -62,7 +62,10 @@ std::string FlashRoot::read(const std::string& flashPath) const
     return s.str();
 }
 
-bool FlashRoot::exists(const std::string& flashPath) const { return fs::exists(path(flashPath)); }
+bool FlashRoot::exists(const std::string& flashPath) const
+{
+    return fs::exists(path(flashPath));
+}
 
 void FlashRoot::remove(const std::string& flashPath) const
 {
@@ -77,9 +80,15 @@ void setDebugFile(const FlashRoot& root, int level, int enAssert)
     root.write("/tmp/Debug.sign", text);
 }
 
-void removeDebugFile(const FlashRoot& root) { root.remove("/tmp/Debug.sign"); }
+void removeDebugFile(const FlashRoot& root)
+{
+    root.remove("/tmp/Debug.sign");
+}
 
-std::string profileDir(const std::string& profile) { return std::string(SENSOR_SOURCE_DIR) + "/devices/" + profile; }
+std::string profileDir(const std::string& profile)
+{
+    return std::string(SENSOR_SOURCE_DIR) + "/devices/" + profile;
+}
 
 std::vector<KeyVal> row(const std::vector<std::pair<u32, u32>>& records)
 {
