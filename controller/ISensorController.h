@@ -226,6 +226,8 @@ private:
     bool holdsChannelResources() const;
     // Reads row p_nScheme's file into m_pstKeyValTmp over a copy of the cached row.
     void loadSchemeFileToTmp(u32 p_nScheme);
+    // The sensor pass's choice and switch by day/night state, schedule or LPR regime; under m_objMutex.
+    void switchByMode();
     bool isBusy() const { return 0 != (m_byStatus.load() & STATUS_BUSY); }
     bool isSwitchHeld() const { return 0 != (m_byStatus.load() & STATUS_HOLD_SWITCH); }
     void setStatus(u32 p_nBits) { m_byStatus.fetch_or(p_nBits); }

@@ -23,18 +23,20 @@ int ISensorController::sensorThread()
     }
 
     if (0 == m_nParamMode.load()) return 0;
+    if (!m_bDNSwitch.load() && !m_bScheduleSwitch.load()) return 0;
 
-    // The switch touches what the locked public operations change, so it runs under m_objMutex, but only
-    // when the mutex is free: a reset holds it while it stops this thread. A busy mutex defers to a later pass.
-    auto switchExclusive = [this](auto&& doSwitch) -> bool {
-        // Bits first: a reset's direct pass runs on the thread that holds the mutex and must not try it.
-        if (isSwitchHeld()) return false;
-        if (!m_objMutex.TryLock(__FILE__, __LINE__)) return false;
-        const bool bFree = !isSwitchHeld();
-        if (bFree) doSwitch();
-        m_objMutex.Unlock(__FILE__, __LINE__);
-        return bFree;
-    };
+    // The choice reads the scheme rows and the switch writes them, as the locked public operations do, so
+    // both run under m_objMutex, but only when it is free: a reset holds it while it stops this thread.
+    // Bits first: a reset's direct pass runs on the thread that holds the mutex and must not try it.
+    if (isSwitchHeld()) return 0;
+    if (!m_objMutex.TryLock(__FILE__, __LINE__)) return 0;
+    if (!isSwitchHeld()) switchByMode();
+    m_objMutex.Unlock(__FILE__, __LINE__);
+    return 0;
+}
+
+void ISensorController::switchByMode()
+{
     auto dayNightScheme = [this]() -> int {
         int nState = 0;  // a failed read leaves day
         getDNState(nState);
@@ -43,30 +45,29 @@ int ISensorController::sensorThread()
 
     if (m_bDNSwitch.load()) {
         const int nScheme = dayNightScheme();
-        if (nScheme != m_nCurScheme.load()) switchExclusive([&] { switch_to(nScheme, false); });
-        return 0;
+        if (nScheme != m_nCurScheme.load()) switch_to(nScheme, false);
+        return;
     }
-    if (!m_bScheduleSwitch.load()) return 0;
 
     int nScheme = 0;
     int nSchedule = 0;
     judgeCurScheme(nScheme, nSchedule);
 
     if (!m_bLprMode) {
-        if (nScheme != m_nCurScheme.load()) switchExclusive([&] { switch_to(nScheme, false); });
-        return 0;
+        if (nScheme != m_nCurScheme.load()) switch_to(nScheme, false);
+        return;
     }
 
     if (1 == nSchedule) {
-        if (kLastInsideWindow == m_nLastSchedule && nScheme == m_nCurScheme.load()) return 0;
+        if (kLastInsideWindow == m_nLastSchedule && nScheme == m_nCurScheme.load()) return;
         // Coming from the day/night regime (or starting), the applied values are not the stored row's.
-        const bool bFull = kLastInsideWindow != m_nLastSchedule;
-        if (switchExclusive([&] { switch_to(nScheme, bFull); })) m_nLastSchedule = kLastInsideWindow;
-        return 0;
+        switch_to(nScheme, kLastInsideWindow != m_nLastSchedule);
+        m_nLastSchedule = kLastInsideWindow;
+        return;
     }
 
     nScheme = dayNightScheme();
-    if (kLastOutsideWindow == m_nLastSchedule && nScheme == m_nCurScheme.load()) return 0;
-    if (switchExclusive([&] { LPR_switch_to(nScheme); })) m_nLastSchedule = kLastOutsideWindow;
-    return 0;
+    if (kLastOutsideWindow == m_nLastSchedule && nScheme == m_nCurScheme.load()) return;
+    LPR_switch_to(nScheme);
+    m_nLastSchedule = kLastOutsideWindow;
 }
