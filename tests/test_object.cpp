@@ -48,10 +48,10 @@ TEST_F(ObjectTest, ConstructionLeavesAnEmptyStoreAndItsDefaults)
 TEST_F(ObjectTest, ConstructionReadsMachineInformation)
 {
     root.write("/mnt/mtd/code/factory_setting/machineinfo.ini",
-               "[machine]\ndeviceType=14\nhardwareModel=Hi3516AV200\nhardwareCode=IPC-T2\n");
+               "[machine]\ndeviceType=14\nhardwareModel=QV-T2\nhardwareCode=IPC-T2\n");
     ISensorController c;
     EXPECT_EQ(14, TA::machineInfo(c).getDeviceType());
-    EXPECT_EQ("Hi3516AV200", TA::machineInfo(c).getHardwareModel());
+    EXPECT_EQ("QV-T2", TA::machineInfo(c).getHardwareModel());
 }
 
 TEST_F(ObjectTest, ValueCacheRowsAndBounds)
