@@ -1,5 +1,6 @@
 // The controller object: construction, the channel and its flags, the scheme store and the value cache.
 #include "ISensorController.h"
+#include "SchemeWindow.h"
 #include "SensorPaths.h"
 #include "sensor.h"
 
@@ -122,14 +123,12 @@ bool ISensorController::getSensorStatus()
 
 int ISensorController::paramCheck()
 {
-    const KeyVal* pRow = schemeRow(static_cast<u32>(m_nCurScheme.load()));
+    SchemeWindow stWindow;
     // A row without the four window records has no valid window.
-    if (nullptr == pRow || m_nKeyValSum < 5) return 507;
-    const u32 nStart = pRow[1].value * 100 + pRow[2].value;
-    const u32 nEnd = pRow[3].value * 100 + pRow[4].value;
-    if (nStart > 2400) return 505;
-    if (nEnd > 2400) return 506;
-    return nStart < nEnd ? 0 : 507;
+    if (!schemeWindow(schemeRow(static_cast<u32>(m_nCurScheme.load())), m_nKeyValSum, stWindow)) return 507;
+    if (stWindow.nStart > 2400) return 505;
+    if (stWindow.nEnd > 2400) return 506;
+    return stWindow.nStart < stWindow.nEnd ? 0 : 507;
 }
 
 void ISensorController::printDebugMsg() {}

@@ -4,15 +4,9 @@
 
 #include "ISensorController.h"
 #include "QuorvelTime.h"
+#include "SchemeWindow.h"
 
 namespace {
-// Records 1 to 4 of a user row hold its daily window: start hour, start minute, end hour, end minute.
-const u32 kWindowStartHour = 1;
-const u32 kWindowStartMin = 2;
-const u32 kWindowEndHour = 3;
-const u32 kWindowEndMin = 4;
-const u32 kWindowRecords = kWindowEndMin + 1;
-
 // Poll span while a reset, a revert or another switch is under way.
 const long kHoldPollUsec = 500000;
 }  // namespace
@@ -101,18 +95,14 @@ int ISensorController::judgeCurScheme(int& nScheme, int& nSchedule)
     const u32 nNow = static_cast<u32>(stNow.hour) * 100 + stNow.minute;
 
     nSchedule = 0;
-    // A row too short to hold the window records has no window.
-    if (m_nKeyValSum >= kWindowRecords) {
-        for (u32 i = 0; i < m_stSysConf.nSchemeSum; ++i) {
-            const KeyVal* pRow = schemeRow(i);
-            if (nullptr == pRow) break;
-            const u32 nStart = pRow[kWindowStartHour].value * 100 + pRow[kWindowStartMin].value;
-            const u32 nEnd = pRow[kWindowEndHour].value * 100 + pRow[kWindowEndMin].value;
-            if (nStart <= nNow && nNow < nEnd) {
-                nScheme = static_cast<int>(i);
-                nSchedule = 1;
-                return 0;
-            }
+    for (u32 i = 0; i < m_stSysConf.nSchemeSum; ++i) {
+        SchemeWindow stWindow;
+        // A row too short to hold the window records has no window.
+        if (!schemeWindow(schemeRow(i), m_nKeyValSum, stWindow)) break;
+        if (stWindow.nStart <= nNow && nNow < stWindow.nEnd) {
+            nScheme = static_cast<int>(i);
+            nSchedule = 1;
+            return 0;
         }
     }
     nScheme = 0;

@@ -86,6 +86,7 @@ TEST_F(SchemeTest, JudgeCurSchemeFindsTheFirstWindowHoldingTheTime)
         {"no wrap past midnight, early", {none, none, {22, 0, 6, 0}, none}, 3, 0, 0, 0},
         {"all day, last minute", {none, none, none, {0, 0, 24, 0}}, 23, 59, 3, 1},
         {"all day, midnight", {none, none, none, {0, 0, 24, 0}}, 0, 0, 3, 1},
+        {"start hour wrapping 32 bits", {{42949673, 0, 24, 0}, none, none, none}, 0, 10, 0, 0},
     };
     for (const Case& k : cases) {
         for (u32 i = 0; i < kSchemeSum; ++i) window(i, k.rows[i].sh, k.rows[i].sm, k.rows[i].eh, k.rows[i].em);
