@@ -68,7 +68,8 @@ ISensorController::ISensorController()
       m_bHasLensId(true),
       m_bForceShutterCmd(false),
       m_bThermal(false),
-      m_bShowLDCFlag(true)
+      m_bShowLDCFlag(true),
+      m_bZoomFocusLocked(false)
 {
     // An empty configuration until init fills it, so early calls find no garbage.
     memset(&m_stSysConf, 0, sizeof(m_stSysConf));
@@ -164,6 +165,7 @@ int ISensorController::getSensorZoomFocusParam(SensorZoomFocusParam& p_objParam)
 int ISensorController::setSensorZoomFocusParam(SensorZoomFocusParam& p_objParam)
 {
     m_objZoomFocusParam = p_objParam;
+    m_bZoomFocusLocked = m_objZoomFocusParam.getLockZoomFocusEnable();
     return 0;
 }
 

@@ -255,7 +255,7 @@ private:
     u32 m_nKeyCmdSum;
     u32 m_nLastSchedule;
     bool m_bLprMode;
-    bool m_bShowWDRFalg;
+    std::atomic<bool> m_bShowWDRFalg;
     std::atomic<bool> m_bScheduleSwitch;
     std::atomic<bool> m_bDNSwitch;
     bool m_bisLimitedIrPower;
@@ -264,4 +264,6 @@ private:
     bool m_bThermal;
     bool m_bShowLDCFlag;
     SensorZoomFocusParam m_objZoomFocusParam;
+    // The lock flag of m_objZoomFocusParam as every ISP command reads it, from any thread.
+    std::atomic<bool> m_bZoomFocusLocked;
 };

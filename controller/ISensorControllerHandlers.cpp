@@ -22,7 +22,7 @@ const unsigned kIspRecordRoom = 512;
 
 int ISensorController::doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal)
 {
-    if (m_objZoomFocusParam.getLockZoomFocusEnable() && p_nKey >= kLensLockFirst && p_nKey <= kLensLockLast) return 0;
+    if (m_bZoomFocusLocked.load() && p_nKey >= kLensLockFirst && p_nKey <= kLensLockLast) return 0;
     return ia_ioctrl_v2(m_nCameraID - 1, static_cast<ia_cmd_e>(p_nKey), static_cast<int>(p_nDir), p_pVal);
 }
 

@@ -116,7 +116,9 @@ TEST_F(QueryTest, ALockedLensReadRepeatsThePreviousValue)
 {
     ISensorController c;
     ScopedStore store(c, smallRow(), 4);
-    TA::zoomFocus(c).setLockZoomFocusEnable(true);
+    SensorZoomFocusParam objLocked;
+    objLocked.setLockZoomFocusEnable(true);
+    c.setSensorZoomFocusParam(objLocked);
     sim::ispSetValue(0, KEY_MF_POSITION, 11);
     sim::ispSetValue(0, KEY_MZ_POSITION, 12);
     std::string out;

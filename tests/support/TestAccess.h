@@ -24,7 +24,7 @@ struct ISensorControllerTestAccess {
     static u32& keyCmdSum(ISensorController& c) { return c.m_nKeyCmdSum; }
     static u32& lastSchedule(ISensorController& c) { return c.m_nLastSchedule; }
     static bool& lprMode(ISensorController& c) { return c.m_bLprMode; }
-    static bool& showWdr(ISensorController& c) { return c.m_bShowWDRFalg; }
+    static std::atomic<bool>& showWdr(ISensorController& c) { return c.m_bShowWDRFalg; }
     static std::atomic<bool>& scheduleSwitch(ISensorController& c) { return c.m_bScheduleSwitch; }
     static std::atomic<bool>& dnSwitch(ISensorController& c) { return c.m_bDNSwitch; }
     static bool& limitedIrPower(ISensorController& c) { return c.m_bisLimitedIrPower; }
