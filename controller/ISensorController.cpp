@@ -11,8 +11,10 @@ namespace {
 const char* const kSchemeFileFormat = "/mnt/mtd/code/config_file/sensor%d_%d.cfg";
 const char* const kThermalSchemeFileFormat = "/mnt/mtd/code/config_file/sensor-thermal%d.cfg";
 
-const int kForcedThermalDeviceType = 13;  // a single thermal sensor: always channel 2
-const int kThermalDeviceTypes[] = {13, 14, 17, 19, 23};
+const int kForcedThermalDeviceType = DeviceType::THERMAL_DEVICE;  // a single thermal sensor: always channel 2
+const int kThermalDeviceTypes[] = {DeviceType::THERMAL_DEVICE, DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE,
+                                   DeviceType::BINOCULAR_DEVICE, DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE,
+                                   DeviceType::DOMECORE_THERMAL_DEVICE};
 
 bool isThermalDeviceType(int p_nType)
 {

@@ -9,7 +9,7 @@ const u32 kLensLockFirst = KEY_AUTO_FOCUS_MODE;  // 1536
 const u32 kLensLockLast = KEY_LENS_RESET;        // 1616
 
 // On this machine the video module knows the thermal sensor as channel 1.
-const int kVideoChannelOneDeviceType = 13;
+const int kVideoChannelOneDeviceType = DeviceType::THERMAL_DEVICE;
 
 int valueAt(const void* p_pVal)
 {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ISensorController.h"
+#include "KeyCmdMap.h"
 #include "ZoomRatio.h"
 
 namespace {
@@ -33,20 +34,17 @@ const DirectCmd kSetExposureStrategy = {IA_CMD_EXPOSURE_STRATEGY, IA_CMD_OPT_SET
 struct LensMotion {
     u32 nModeCmd;
     int nModeVal;
-    u32 nMotionCmd;
+    u32 nMotionKey;  // sent with the ISP command the key-command table gives it
     bool bModeGates;
     bool bLens;
 };
 
 const int kFocusModeForMotion = 1;
-const int kExposeModeForIris = 3;
-const u32 kIspIrisUp = 83;
-const u32 kIspIrisDown = 84;
 
 const LensMotion kFocusFar = {KEY_AUTO_FOCUS_MODE, kFocusModeForMotion, KEY_FOCUS_FAR, false, true};
 const LensMotion kFocusNear = {KEY_AUTO_FOCUS_MODE, kFocusModeForMotion, KEY_FOCUS_NEAR, false, true};
-const LensMotion kIrisUp = {KEY_EXPOSE_MODE, kExposeModeForIris, kIspIrisUp, true, false};
-const LensMotion kIrisDown = {KEY_EXPOSE_MODE, kExposeModeForIris, kIspIrisDown, true, false};
+const LensMotion kIrisUp = {KEY_EXPOSE_MODE, IA_EXPOSE_MODE_IRIS, KEY_IRIS_UP, true, false};
+const LensMotion kIrisDown = {KEY_EXPOSE_MODE, IA_EXPOSE_MODE_IRIS, KEY_IRIS_DOWN, true, false};
 
 // The camera version record: a text of at most 49 characters and its terminator.
 const unsigned kVersionBufferSize = 50;
@@ -67,7 +65,7 @@ bool runMotion(ISensorController& c, bool p_bHasLens, const LensMotion& p_stMoti
     const int nModeRet = c.doIaCmd(p_stMotion.nModeCmd, IA_CMD_OPT_SET, &nMode);
     if (p_stMotion.bModeGates && 0 != nModeRet) return false;
     int nStart = 1;
-    return 0 == c.doIaCmd(p_stMotion.nMotionCmd, IA_CMD_OPT_SET, &nStart);
+    return 0 == c.doIaCmd(ispCommandOf(p_stMotion.nMotionKey), IA_CMD_OPT_SET, &nStart);
 }
 }  // namespace
 

@@ -1,17 +1,15 @@
 // Supplementary lights (infrared and white, never both on), light type, iris value and thermal-module states.
 #include "ISensorController.h"
+#include "KeyCmdMap.h"
 
 namespace {
-// One light switch: the key applied (and saved) and the ISP command its state is read with.
+// One light switch: the key applied (and saved); its state is read with the key's ISP command.
 struct LightSwitch {
     u32 nKey;
-    u32 nReadCmd;
 };
 
-const LightSwitch kIrLight = {KEY_IR_SWITCH, KEY_IR_SWITCH};
-const LightSwitch kWhiteLight = {KEY_WHITE_SWITCH, 168};
-
-const u32 kWhiteModeReadCmd = 169;
+const LightSwitch kIrLight = {KEY_IR_SWITCH};
+const LightSwitch kWhiteLight = {KEY_WHITE_SWITCH};
 const int kSwitchOn = 1;
 const u32 kLightTypeMax = 3;
 
@@ -19,7 +17,6 @@ const u32 kLightTypeMax = 3;
 const int kIrisFloor = 256;
 const int kIrisCeiling = 25600;
 const int kIrisFullyOpen = 1048576;
-const int kExposeModeForIris = 3;
 
 bool readState(ISensorController& c, u32 p_nCmd, int& p_nValue)
 {
@@ -36,7 +33,7 @@ bool setExclusiveSwitch(ISensorController& c, const LightSwitch& p_stLight, cons
 {
     if (kSwitchOn == p_nValue) {
         int nOther = 0;
-        if (!readState(c, p_stOther.nReadCmd, nOther)) return false;
+        if (!readState(c, ispCommandOf(p_stOther.nKey), nOther)) return false;
         if (kSwitchOn == nOther && !applyKey(c, p_stOther.nKey, 0)) return false;
     }
     return applyKey(c, p_stLight.nKey, p_nValue);
@@ -45,11 +42,11 @@ bool setExclusiveSwitch(ISensorController& c, const LightSwitch& p_stLight, cons
 
 bool ISensorController::getIRSwitch(int& value)
 {
-    return readState(*this, kIrLight.nReadCmd, value);
+    return readState(*this, ispCommandOf(kIrLight.nKey), value);
 }
 bool ISensorController::getWhiteSwitch(int& value)
 {
-    return readState(*this, kWhiteLight.nReadCmd, value);
+    return readState(*this, ispCommandOf(kWhiteLight.nKey), value);
 }
 bool ISensorController::setIRSwitch(int value)
 {
@@ -66,7 +63,7 @@ bool ISensorController::setWhiteMode(int value)
 }
 bool ISensorController::getWhiteMode(int& value)
 {
-    return readState(*this, kWhiteModeReadCmd, value);
+    return readState(*this, ispCommandOf(KEY_WHITE_MODE), value);
 }
 
 bool ISensorController::setLightType(int value)
@@ -90,7 +87,7 @@ bool ISensorController::setIrisValue(int value)
         value = kIrisFloor;
     else if (value > kIrisCeiling)
         value = kIrisFullyOpen;
-    int nMode = kExposeModeForIris;
+    int nMode = IA_EXPOSE_MODE_IRIS;
     if (0 != doIaCmd(KEY_EXPOSE_MODE, IA_CMD_OPT_SET, &nMode)) return false;
     return 0 == doIaCmd(KEY_IRIS_POSITION, IA_CMD_OPT_SET, &value);
 }

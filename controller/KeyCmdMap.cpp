@@ -210,3 +210,10 @@ void fillKeyCmdRow(const KeyCmdEntry& p_stEntry, keycmd& p_stRow)
     copyName(p_stRow.key_name, p_stEntry.key_name);
     copyName(p_stRow.func_name, p_stEntry.func_name);
 }
+
+u32 ispCommandOf(u32 p_nKey)
+{
+    for (u32 i = 0; i < g_nKeyCmdTableRows; ++i)
+        if (g_astKeyCmdTable[i].key == p_nKey && g_astKeyCmdTable[i].func) return g_astKeyCmdTable[i].ia_cmd;
+    return p_nKey;
+}

@@ -15,5 +15,8 @@ struct KeyCmdEntry {
 extern const KeyCmdEntry g_astKeyCmdTable[];
 extern const u32 g_nKeyCmdTableRows;
 
+// The ISP command the table gives a key; the key itself for keys without a row or handler.
+u32 ispCommandOf(u32 p_nKey);
+
 // Copies one table entry into a map row (names cut to their fields).
 void fillKeyCmdRow(const KeyCmdEntry& p_stEntry, keycmd& p_stRow);

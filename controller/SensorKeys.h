@@ -192,5 +192,8 @@ constexpr u32 IA_CMD_AF_STATISTIC = 1648;
 constexpr u32 IA_CMD_CAMERA_VERSION = 2496;
 constexpr u32 IA_CMD_SENSOR_CHECK = 2816;
 
+// Exposure mode the ISP needs before an iris move or an iris position.
+constexpr int IA_EXPOSE_MODE_IRIS = 3;
+
 // Number of rows of the key-command table.
 constexpr u32 KEY_CMD_ROWS = 165;
