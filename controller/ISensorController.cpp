@@ -1,6 +1,7 @@
 // The controller object: construction, the channel and its flags, the scheme store and the value cache.
 #include "ISensorController.h"
 #include "SchemeWindow.h"
+#include "SensorKeyVal.h"
 #include "SensorPaths.h"
 #include "sensor.h"
 
@@ -23,13 +24,6 @@ bool isThermalDeviceType(int p_nType)
     return false;
 }
 
-// First position of p_nKey in a row, or -1.
-int findKey(const KeyVal* p_pRow, u32 p_nCount, u32 p_nKey)
-{
-    for (u32 i = 0; i < p_nCount; ++i)
-        if (p_pRow[i].key == p_nKey) return static_cast<int>(i);
-    return -1;
-}
 }  // namespace
 
 std::atomic<bool> g_bShoWBeawayFalg{true};
@@ -182,7 +176,7 @@ int ISensorController::setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, b
     if (!p_bAnyScheme && p_nScheme >= m_stSysConf.nSchemeSum) return -2;
     KeyVal* pRow = schemeRow(p_nScheme);
     if (nullptr == pRow) return -1;
-    const int nPos = findKey(pRow, m_nKeyValSum, p_nKey);
+    const int nPos = findKeyVal(pRow, m_nKeyValSum, p_nKey);
     if (nPos >= 0) pRow[nPos].value = p_nVal;
     return nPos;
 }
@@ -195,7 +189,7 @@ int ISensorController::getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal
     }
     const KeyVal* pRow = schemeRow(p_nScheme);
     if (nullptr == pRow) return -1;
-    const int nPos = findKey(pRow, m_nKeyValSum, p_nKey);
+    const int nPos = findKeyVal(pRow, m_nKeyValSum, p_nKey);
     if (nPos >= 0) p_nVal = pRow[nPos].value;
     return nPos;
 }
@@ -214,7 +208,7 @@ u32 ISensorController::cachedValue(u32 p_nKey, u32 p_nDefault)
     u32 nVal = p_nDefault;
     const KeyVal* pRow = schemeRow(static_cast<u32>(m_nCurScheme.load()));
     if (nullptr == pRow) return p_nDefault;
-    const int nPos = findKey(pRow, m_nKeyValSum, p_nKey);
+    const int nPos = findKeyVal(pRow, m_nKeyValSum, p_nKey);
     if (nPos >= 0) nVal = pRow[nPos].value;
     return nVal;
 }

@@ -7,6 +7,7 @@
 #include "HostSystem.h"
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "SensorKeyVal.h"
 #include "SensorPaths.h"
 #include "VideoStreamModule.h"
 #include "sensor.h"
@@ -72,12 +73,8 @@ bool isBeawayLimitedModel(const std::string& p_strModel)
 void applyOverrides(KeyVal* p_pRow, u32 p_nCount)
 {
     for (const KeyOverride& stOverride : kLprScheme1Overrides) {
-        for (u32 i = 0; i < p_nCount; ++i) {
-            if (p_pRow[i].key == stOverride.key) {
-                p_pRow[i].value = stOverride.value;
-                break;
-            }
-        }
+        const int nPos = findKeyVal(p_pRow, p_nCount, stOverride.key);
+        if (nPos >= 0) p_pRow[nPos].value = stOverride.value;
     }
 }
 }  // namespace

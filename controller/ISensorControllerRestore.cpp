@@ -5,6 +5,7 @@
 
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "SensorKeyVal.h"
 #include "SensorPaths.h"
 
 namespace {
@@ -85,13 +86,7 @@ int ISensorController::restore(int p_nKey)
 {
     QVMutexManager lock(m_objMutex, __FILE__, __LINE__);
     const KeyVal* pRow = schemeRow(static_cast<u32>(m_nCurScheme.load()));
-    int nPos = -1;
-    for (u32 i = 0; pRow && i < m_nKeyValSum; ++i) {
-        if (pRow[i].key == static_cast<u32>(p_nKey)) {
-            nPos = static_cast<int>(i);
-            break;
-        }
-    }
+    const int nPos = findKeyVal(pRow, m_nKeyValSum, static_cast<u32>(p_nKey));
     if (!SENSOR_CHECK(-1 != nPos, "restore key(%d) failed! make sure it is sensor ui key \n", p_nKey)) return -1;
 
     // Sent as stored, even when unchanged, and not written back.

@@ -5,6 +5,7 @@
 #include "ISensorController.h"
 #include "QuorvelTime.h"
 #include "SchemeWindow.h"
+#include "SensorKeyVal.h"
 
 namespace {
 // Poll span while a reset, a revert or another switch is under way.
@@ -41,12 +42,8 @@ int ISensorController::LPR_switch_to(int p_nScheme)
     if (pRow && m_pLprKeyVal) {
         memcpy(m_pLprKeyVal, pRow, sizeof(KeyVal) * m_nKeyValSum);
         // The LPR regime runs the sensor in a fixed day/night mode; the stored row keeps its own.
-        for (u32 i = 0; i < m_nKeyValSum; ++i) {
-            if (KEY_DN_MODE == m_pLprKeyVal[i].key) {
-                m_pLprKeyVal[i].value = 0;
-                break;
-            }
-        }
+        const int nPos = findKeyVal(m_pLprKeyVal, m_nKeyValSum, KEY_DN_MODE);
+        if (nPos >= 0) m_pLprKeyVal[nPos].value = 0;
         setParameters(m_pLprKeyVal, m_nKeyValSum, false);
     }
 

@@ -5,6 +5,14 @@
 
 #include "SensorTypes.h"
 
+// Position of the first record of the array with the key, or -1: every lookup by key reaches the first occurrence.
+inline int findKeyVal(const KeyVal* p_pKeyval, u32 p_nKeyValNum, u32 p_nKey)
+{
+    for (u32 i = 0; p_pKeyval && i < p_nKeyValNum; ++i)
+        if (p_pKeyval[i].key == p_nKey) return static_cast<int>(i);
+    return -1;
+}
+
 // Decodes every "(key,value)" group of the text into p_pKeyval, which must hold them all.
 void keyval_str2st(const std::string& p_strKeyVal, KeyVal* p_pKeyval, u32* p_pnKeyValNum);
 // Bounded form: decodes at most p_nCapacity records; returns the number of further groups left undecoded.

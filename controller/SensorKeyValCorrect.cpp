@@ -19,12 +19,12 @@ int keyval_correct(int p_nChannel_id, KeyVal* p_pKeyval, u32 p_nKeyValNum)
     if (nCmdCnt > IA_DYNAMIC_CMD_MAX) nCmdCnt = IA_DYNAMIC_CMD_MAX;
     for (int i = 0; i < nCmdCnt; ++i) {
         const u32 nCmd = dnaCmdList.cmd_list[i];
-        u32 index = 0;
-        while (index < p_nKeyValNum && p_pKeyval[index].key != nCmd) ++index;
-        if (index == p_nKeyValNum) {
+        const int nIndex = findKeyVal(p_pKeyval, p_nKeyValNum, nCmd);
+        if (nIndex < 0) {
             SENSOR_NOTICE("cmd_list[%d]=%d\n", i, nCmd);
             continue;
         }
+        const u32 index = static_cast<u32>(nIndex);
         SENSOR_DBG("before correct: (%d,%d)\n", p_pKeyval[index].key, p_pKeyval[index].value);
         SENSOR_CHECK(0 == ia_ioctrl_v2(p_nChannel_id, (ia_cmd_e)p_pKeyval[index].key, IA_CMD_OPT_CORRECT_PARAM,
                                        &p_pKeyval[index].value),
