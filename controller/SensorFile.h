@@ -19,6 +19,7 @@ int setVersion(u32 p_nVersion);
 
 // --- module detail fields "(name=value)" ---
 int getDetailFieldTou32(const char* p_szDetail, const char* p_szName, u32* p_pnValue);
+// Unbounded form: writes the whole value without a terminator; the caller's buffer must hold it.
 int getDetailFieldToStr(const char* p_szDetail, const char* p_szName, char* p_szValue);
 // Bounded form: writes at most p_nSize - 1 characters and a terminator.
 int getDetailFieldToStr(const char* p_szDetail, const char* p_szName, char* p_szValue, unsigned p_nSize);
@@ -47,6 +48,7 @@ int ModifyNodebyCmdId(TiXmlElement* p_pElement, int p_nId);
 // Fills at most p_nCapacity records; the elements beyond it are reported by a check.
 int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, bool p_bShowWDRFalg,
                bool p_bShowLDCFlag, u32 p_nCapacity);
+// Unbounded forms: the caller's array must hold one record per id/value element of the style.
 int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, bool p_bShowWDRFalg,
                bool p_bShowLDCFlag);
 int style2KeyVal(TiXmlElement* pRootNode, KeyVal* p_pKeyVal, u32* p_pnKeyValNum);
