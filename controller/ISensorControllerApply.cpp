@@ -112,21 +112,17 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p
     for (u32 i = 0; i < p_nKeyValNum; ++i) {
         KeyVal& stRec = p_pKeyval[i];
         const u32 nKey = stRec.key;
-        bool bApply = true;
-
         if (p_bSave && isKeyValSame(stRec)) continue;
 
+        // Keys of the thermal direct path, stored-only keys and the scheme mode are never looked up in the map.
         if (m_bThermal && KEY_ANTI_SHAKE_SWITCH == nKey) {
             doDIS(nKey, IA_CMD_OPT_SET, &stRec.value);
-            bApply = false;
         } else if (m_bThermal && KEY_MIRROR == nKey) {
             doMirror(nKey, IA_CMD_OPT_SET, &stRec.value);
-            bApply = false;
         } else if (m_bThermal && (KEY_NONE_COLOR_MODE == nKey || KEY_TEMPERATURE_STRIP_SWITCH == nKey)) {
             notifyToVideo(static_cast<int>(nKey), static_cast<int>(stRec.value));
-            bApply = false;
         } else if (isIn(kStoredOnlyKeys, countOf(kStoredOnlyKeys), nKey)) {
-            bApply = false;
+            // Only cached, below.
         } else if (KEY_SCHEME_MODE == nKey) {
             if (0 == nCur) {
                 const u32 nMode = stRec.value;
@@ -135,8 +131,8 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p
                 const u32 nSpread = (1 == nMode || 2 == nMode) ? nMode : 0;
                 for (u32 nRow = 1; nRow < nSchemeSum; ++nRow) setKeyValToCache(nRow, KEY_SCHEME_MODE, nSpread, true);
             }
-            bApply = false;
         } else {
+            bool bApply = true;
             if (m_bDNSwitch && isIn(kSharedDayNightKeys, countOf(kSharedDayNightKeys), nKey)) {
                 // Scheme 1 exists only with two user schemes; below that row 1 is the factory row or nothing.
                 if (0 == nCur) {
