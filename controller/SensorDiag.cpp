@@ -1,3 +1,4 @@
+// Checks and leveled traces: the debug file, the console reports, the error log and the abort.
 #include "SensorDiag.h"
 
 // The abort goes through the standard assertion-failure routine even in release builds.
