@@ -17,7 +17,6 @@ class SchemeTest : public ::testing::Test {
 protected:
     FlashRoot root;
     ISensorController c;
-    std::vector<KeyVal> lpr = std::vector<KeyVal>(170);
 
     void SetUp() override
     {
@@ -32,16 +31,10 @@ protected:
                         {KEY_SATURATION, 60},
                         {KEY_DN_MODE, 2}}),
                    kSchemeSum);
-        TA::lprKeyVal(c) = lpr.data();
+        // The LPR working array init would allocate; the controller releases it with the store and the map.
+        TA::lprKeyVal(c) = new KeyVal[170]();
         sim::clearIspCalls();
     }
-    void TearDown() override
-    {
-        TA::lprKeyVal(c) = nullptr;
-        c.releaseSchemeStore();
-        c.releaseKeyCmdMap();
-    }
-
     void set(u32 scheme, u32 key, u32 value) { ASSERT_GE(c.setKeyValToCache(scheme, key, value, true), 0); }
     u32 get(u32 scheme, u32 key)
     {

@@ -17,7 +17,6 @@ class ThreadTest : public ::testing::Test {
 protected:
     FlashRoot root;
     ISensorController c;
-    std::vector<KeyVal> lpr = std::vector<KeyVal>(170);
 
     void SetUp() override
     {
@@ -33,7 +32,8 @@ protected:
                    kSchemeSum);
         // Rows differ in brightness only.
         for (u32 i = 0; i <= kSchemeSum; ++i) c.setKeyValToCache(i, KEY_BRIGHTNESS, 50 + 10 * i, true);
-        TA::lprKeyVal(c) = lpr.data();
+        // The LPR working array init would allocate; the controller releases it with the store and the map.
+        TA::lprKeyVal(c) = new KeyVal[170]();
         ISensorController::m_nPassKeycmd = -1;
         ISensorController::m_nChanneldDosomething = -1;
         sim::setTime(13, 0);
@@ -43,9 +43,6 @@ protected:
     {
         ISensorController::m_nPassKeycmd = -1;
         ISensorController::m_nChanneldDosomething = -1;
-        TA::lprKeyVal(c) = nullptr;
-        c.releaseSchemeStore();
-        c.releaseKeyCmdMap();
     }
 
     // The scheme mode as init leaves it: the flags, and the mode key in every row (a full switch applies it).
