@@ -1,9 +1,14 @@
 # Debian packages the build and the tests need; sourced by the run scripts.
-SENSOR_PACKAGES="cmake g++ make pkg-config libtinyxml-dev libgtest-dev libgmock-dev libbenchmark-dev"
+# Each concern lists its packages in scripts/packages/*.list (words; '#' starts a comment).
+sensor_packages() {
+    local dir
+    dir="$(dirname "${BASH_SOURCE[0]}")/packages"
+    sed -e 's/#.*//' "$dir"/*.list | tr -s ' \t\n' ' '
+}
 
 ensure_packages() {
-    local missing=""
-    for pkg in $SENSOR_PACKAGES; do
+    local missing="" pkg
+    for pkg in ${1:-$(sensor_packages)}; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing="$missing $pkg"
     done
     [ -z "$missing" ] && return 0
