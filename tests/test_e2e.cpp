@@ -67,6 +67,12 @@ std::string deleteCommand(ISensorController& c)
     return "rm -rf /mnt/mtd/code/config*/sensor" + std::to_string(TA::cameraId(c)) + "_[0-3].cfg";
 }
 
+// The ISP channel a controller drives: its camera number less one (the single thermal sensor is camera 2).
+int ispChannel(ISensorController& c)
+{
+    return TA::cameraId(c) - 1;
+}
+
 size_t countOf(const std::string& text, const std::string& what)
 {
     size_t n = 0;
@@ -81,7 +87,8 @@ TEST(EveryProfileE2eTest, BringUpSaveRevertRestartAndReset)
     const struct {
         const char* name;
         size_t channels;
-    } profiles[] = {{"plain", 1}, {"dome", 1}, {"thermal", 2}, {"lpr", 1}};
+    } profiles[] = {{"plain", 1},        {"dome", 1},         {"thermal", 2}, {"lpr", 1},
+                    {"thermal-mono", 1}, {"thermal-dome", 2}, {"panorama", 1}};
     for (const auto& p : profiles) {
         SCOPED_TRACE(p.name);
         FlashRoot root(p.name);
@@ -137,7 +144,7 @@ TEST(EveryProfileE2eTest, BringUpSaveRevertRestartAndReset)
             const std::string file0 = root.read(schemePath(c, 0));
             ASSERT_EQ(0, c.setParameter(KEY_BRIGHTNESS, nSaved + 2, true));
             EXPECT_TRUE(c.resetToLastParameters());
-            EXPECT_EQ(nSaved, sim::ispValue(static_cast<int>(i), KEY_BRIGHTNESS));
+            EXPECT_EQ(nSaved, sim::ispValue(ispChannel(c), KEY_BRIGHTNESS));
             int v = 0;
             EXPECT_TRUE(c.getParameter(KEY_BRIGHTNESS, v));
             EXPECT_EQ(nSaved, v);
@@ -158,7 +165,7 @@ TEST(EveryProfileE2eTest, BringUpSaveRevertRestartAndReset)
             ISensorController& c = *channels[i];
             for (int b = 0; b < 4; ++b) EXPECT_EQ(records(root.read(schemePath(c, b))), rowOf(c, b)) << b;
             EXPECT_EQ(saved[i], valueOf(rowOf(c, 0), KEY_BRIGHTNESS));
-            EXPECT_EQ(saved[i], sim::ispValue(static_cast<int>(i), KEY_BRIGHTNESS));
+            EXPECT_EQ(saved[i], sim::ispValue(ispChannel(c), KEY_BRIGHTNESS));
         }
 
         // Factory reset of each channel: its own files deleted and recreated, the factory value in force.
@@ -172,8 +179,8 @@ TEST(EveryProfileE2eTest, BringUpSaveRevertRestartAndReset)
             EXPECT_EQ(factories[i], rowOf(c, 4));
             EXPECT_EQ(factories[i], records(root.read(schemePath(c, 0))));
             EXPECT_EQ(0, TA::curScheme(c).load());
-            EXPECT_EQ(valueOf(factories[i], KEY_BRIGHTNESS), sim::ispValue(static_cast<int>(i), KEY_BRIGHTNESS));
-            EXPECT_TRUE(threadServesRequest(static_cast<int>(i) + 1));
+            EXPECT_EQ(valueOf(factories[i], KEY_BRIGHTNESS), sim::ispValue(ispChannel(c), KEY_BRIGHTNESS));
+            EXPECT_TRUE(threadServesRequest(TA::cameraId(c)));
         }
         for (auto& c : channels) c->uinit();
         removeDebugFile(root);

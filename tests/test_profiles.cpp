@@ -16,16 +16,20 @@ struct Profile {
     const char* name;
     int channels;
     u32 deviceType;
+    int firstCamera;  // camera number of the first module: the single thermal sensor is always camera 2
     // Per channel: a key the applied variants bring, and one they take away.
     u32 added[2];
     u32 removed[2];
 };
 
 const Profile kProfiles[] = {
-    {"plain", 1, 1, {1536, 0}, {0, 0}},        // motorised lens
-    {"dome", 1, 4, {170, 0}, {1538, 0}},       // white light; short zoom module has no sensitivity
-    {"thermal", 2, 14, {1536, 8100}, {0, 0}},  // channel 2: fusion tab
-    {"lpr", 1, 8, {190, 0}, {0, 0}},           // plate capture tab
+    {"plain", 1, 1, 1, {1536, 0}, {0, 0}},                     // motorised lens
+    {"dome", 1, 4, 1, {170, 0}, {1538, 0}},                    // white light; short zoom module has no sensitivity
+    {"thermal", 2, 14, 1, {1536, 8100}, {0, 0}},               // channel 2: fusion tab
+    {"lpr", 1, 8, 1, {190, 0}, {0, 0}},                        // plate capture tab
+    {"thermal-mono", 1, 13, 2, {8207, 0}, {KEY_WDR_MODE, 0}},  // motor focus; low resolution: no enhancement tab
+    {"thermal-dome", 2, 19, 1, {1536, 8105}, {1538, 0}},       // short zoom; channel 2: fusion tab
+    {"panorama", 1, 1, 1, {KEY_PANO_YAW_4, 0}, {1536, 0}},     // stitching tab; fixed lens: no focus
 };
 
 // Keys a scheme may hold: the table's keys and the second members of the light pairs.
@@ -47,11 +51,12 @@ TEST(Profiles, EveryChannelGivesAFactorySet)
         ASSERT_TRUE(ModuleConfigureParser::parse("/hd1/moduleConfig/moduleConfig.xml", info.getHardwareModel(),
                                                  info.getHardwareCode(), modules));
         ASSERT_EQ(static_cast<size_t>(p.channels), modules.size()) << p.name;
-        for (int ch = 1; ch <= p.channels; ++ch) {
+        for (int m = 0; m < p.channels; ++m) {
+            const int ch = p.firstCamera + m;
             SCOPED_TRACE(std::string(p.name) + " channel " + std::to_string(ch));
             SysConfig conf;
             memset(&conf, 0, sizeof(conf));
-            std::string out = captureStdout([&] { EXPECT_EQ(0, initSysConf(ch, modules[ch - 1], &conf)); });
+            std::string out = captureStdout([&] { EXPECT_EQ(0, initSysConf(ch, modules[m], &conf)); });
             EXPECT_EQ(p.deviceType, conf.nDeviceType);
             EXPECT_EQ(4u, conf.nSchemeSum);
 
@@ -71,11 +76,11 @@ TEST(Profiles, EveryChannelGivesAFactorySet)
                 EXPECT_TRUE(keys.insert(kv[i].key).second) << "duplicate key " << kv[i].key;
                 EXPECT_TRUE(knownKey(kv[i].key)) << "unknown key " << kv[i].key;
             }
-            if (p.added[ch - 1]) {
-                EXPECT_TRUE(keys.count(p.added[ch - 1])) << p.added[ch - 1];
+            if (p.added[m]) {
+                EXPECT_TRUE(keys.count(p.added[m])) << p.added[m];
             }
-            if (p.removed[ch - 1]) {
-                EXPECT_FALSE(keys.count(p.removed[ch - 1])) << p.removed[ch - 1];
+            if (p.removed[m]) {
+                EXPECT_FALSE(keys.count(p.removed[m])) << p.removed[m];
             }
             // The thermal channel has its own style; the visible ones carry the lights.
             EXPECT_EQ(2 == ch, keys.count(KEY_NONE_COLOR_MODE) == 1);
