@@ -1,5 +1,6 @@
 // The ISP model: per-channel values and records, dynamic lists, corrections, injected failures and a call log.
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -49,7 +50,10 @@ struct IspModel {
     std::map<int, unsigned int> mapDynamicCount;      // reported cmd_cnt when it differs from the list
     std::map<ChanCmd, int> mapItemsCount;             // reported items_cnt when it differs from the list
     std::map<std::tuple<int, int, int>, int> mapFailures;
-    std::vector<sim::IspCall> vecCalls;
+    // The call log is a ring: a long run keeps its last calls, never all of them.
+    std::deque<sim::IspCall> deqCalls;
+    size_t nCallCapacity = sim::kDefaultLogCapacity;
+    unsigned long long nCallsDropped = 0;
 };
 
 IspModel& model()
@@ -180,8 +184,17 @@ int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int opt, void* arg)
     std::lock_guard<std::mutex> guard(m.lock);
     auto failure = m.mapFailures.find(std::make_tuple(channel, nCmd, opt));
     call.result = failure != m.mapFailures.end() ? failure->second : answer(m, channel, nCmd, opt, pArg, size);
-    m.vecCalls.push_back(std::move(call));
-    return m.vecCalls.back().result;
+    const int nResult = call.result;
+    if (0 == m.nCallCapacity) {
+        ++m.nCallsDropped;
+        return nResult;
+    }
+    if (m.deqCalls.size() >= m.nCallCapacity) {
+        m.deqCalls.pop_front();
+        ++m.nCallsDropped;
+    }
+    m.deqCalls.push_back(std::move(call));
+    return nResult;
 }
 
 namespace sim {
@@ -195,14 +208,41 @@ std::vector<IspCall> ispCalls()
 {
     IspModel& m = model();
     std::lock_guard<std::mutex> guard(m.lock);
-    return m.vecCalls;
+    return std::vector<IspCall>(m.deqCalls.begin(), m.deqCalls.end());
 }
 
 void clearIspCalls()
 {
     IspModel& m = model();
     std::lock_guard<std::mutex> guard(m.lock);
-    m.vecCalls.clear();
+    // Swapped out rather than cleared: the memory goes back too.
+    std::deque<IspCall>().swap(m.deqCalls);
+    m.nCallsDropped = 0;
+}
+
+void setIspCallCapacity(size_t calls)
+{
+    IspModel& m = model();
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.nCallCapacity = calls;
+    while (m.deqCalls.size() > calls) {
+        m.deqCalls.pop_front();
+        ++m.nCallsDropped;
+    }
+}
+
+size_t ispCallCapacity()
+{
+    IspModel& m = model();
+    std::lock_guard<std::mutex> guard(m.lock);
+    return m.nCallCapacity;
+}
+
+unsigned long long ispCallsDropped()
+{
+    IspModel& m = model();
+    std::lock_guard<std::mutex> guard(m.lock);
+    return m.nCallsDropped;
 }
 
 void ispReset()
@@ -215,7 +255,8 @@ void ispReset()
     m.mapDynamicCount.clear();
     m.mapItemsCount.clear();
     m.mapFailures.clear();
-    m.vecCalls.clear();
+    std::deque<IspCall>().swap(m.deqCalls);
+    m.nCallsDropped = 0;
 }
 
 void ispSetValue(int channel, int cmd, int value)

@@ -19,13 +19,31 @@ namespace sim {
 std::vector<VideoModule::Notice> VideoModule::notices() const
 {
     std::lock_guard<std::mutex> guard(m_objLock);
-    return m_vecNotices;
+    return std::vector<Notice>(m_deqNotices.begin(), m_deqNotices.end());
 }
 
 void VideoModule::clearNotices()
 {
     std::lock_guard<std::mutex> guard(m_objLock);
-    m_vecNotices.clear();
+    // Swapped out rather than cleared: the memory goes back too.
+    std::deque<Notice>().swap(m_deqNotices);
+    m_nNoticesDropped = 0;
+}
+
+void VideoModule::setNoticeCapacity(size_t notices)
+{
+    std::lock_guard<std::mutex> guard(m_objLock);
+    m_nNoticeCapacity = notices;
+    while (m_deqNotices.size() > notices) {
+        m_deqNotices.pop_front();
+        ++m_nNoticesDropped;
+    }
+}
+
+unsigned long long VideoModule::noticesDropped() const
+{
+    std::lock_guard<std::mutex> guard(m_objLock);
+    return m_nNoticesDropped;
 }
 
 void VideoModule::failNotify(int key, int result)
@@ -73,7 +91,15 @@ int VideoModule::notifySensorParam(int channel, int key, int value)
 {
     std::lock_guard<std::mutex> guard(m_objLock);
     // Failed notices are logged too: a test sees what was attempted.
-    m_vecNotices.push_back(Notice{channel, key, value});
+    if (0 == m_nNoticeCapacity) {
+        ++m_nNoticesDropped;
+    } else {
+        if (m_deqNotices.size() >= m_nNoticeCapacity) {
+            m_deqNotices.pop_front();
+            ++m_nNoticesDropped;
+        }
+        m_deqNotices.push_back(Notice{channel, key, value});
+    }
     for (const auto& failure : m_vecFailures)
         if (failure.first == key) return failure.second;
     return 0;
