@@ -48,6 +48,18 @@ TEST_F(InitTest, FreshMachineDeletesAndCreatesEverySchemeFileFromTheFactorySet)
     c.uinit();
 }
 
+// The sensor thread's one-second pacing does not hold up uinit.
+TEST_F(InitTest, UinitReturnsWithoutWaitingOutTheThreadsPass)
+{
+    ISensorController c;
+    bringUp(c);
+    sim::setTimeScale(1.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread is inside a one-second wait
+    auto t0 = std::chrono::steady_clock::now();
+    c.uinit();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+}
+
 TEST_F(InitTest, TracesFollowTheDebugLevel)
 {
     const std::string warning =

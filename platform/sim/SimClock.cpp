@@ -2,9 +2,9 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 #include "QuorvelTime.h"
+#include "SimState.h"
 #include "sim/Sim.h"
 
 namespace {
@@ -43,7 +43,7 @@ void QuorvelTime::wait(const QuorvelTime& span)
 {
     double fSeconds = (static_cast<double>(span.m_nSec) + static_cast<double>(span.m_nUsec) / 1e6) * g_fTimeScale;
     if (fSeconds <= 0) return;
-    std::this_thread::sleep_for(std::chrono::duration<double>(fSeconds));
+    sim::detail::pacingWait(std::chrono::duration<double>(fSeconds));
 }
 
 QVDateTime QVDeviceTime::getCurrentTime()

@@ -1,7 +1,11 @@
 // sy_system: records each host command as passed and runs it with /bin/sh inside the flash root.
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstring>
@@ -71,6 +75,43 @@ std::string rootCommand(const std::string& cmd, const std::string& root)
     return out;
 }
 
+enum WaitResult { kExited, kTimedOut, kWaitFailed };
+
+// Waits for the child until the deadline. A process descriptor lets the wait block until the exit itself;
+// without one, polls with a growing pause.
+WaitResult waitChild(pid_t pid, std::chrono::steady_clock::time_point tDeadline, int& p_nStatus)
+{
+#ifdef SYS_pidfd_open
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        for (;;) {
+            auto tLeft =
+                std::chrono::duration_cast<std::chrono::milliseconds>(tDeadline - std::chrono::steady_clock::now());
+            struct pollfd stPoll = {pidfd, POLLIN, 0};
+            // Rounded up so that a wait never ends just before the deadline and spins.
+            int nWaitMs = tLeft.count() > 0 ? static_cast<int>(tLeft.count()) + 1 : 0;
+            int nReady = poll(&stPoll, 1, nWaitMs);
+            if (nReady < 0 && EINTR == errno) continue;
+            if (nReady <= 0) break;
+            pid_t done = waitpid(pid, &p_nStatus, 0);
+            close(pidfd);
+            return done == pid ? kExited : kWaitFailed;
+        }
+        close(pidfd);
+        return kTimedOut;
+    }
+#endif
+    auto tPoll = std::chrono::microseconds(200);
+    for (;;) {
+        pid_t done = waitpid(pid, &p_nStatus, WNOHANG);
+        if (done == pid) return kExited;
+        if (done < 0) return kWaitFailed;
+        if (std::chrono::steady_clock::now() >= tDeadline) return kTimedOut;
+        std::this_thread::sleep_for(tPoll);
+        if (tPoll < std::chrono::milliseconds(10)) tPoll *= 2;
+    }
+}
+
 int runShell(const std::string& cmd, const std::string& dir, int p_nTimeoutSec)
 {
     // Everything the child needs is prepared before fork: only async-signal-safe calls follow it.
@@ -86,20 +127,14 @@ int runShell(const std::string& cmd, const std::string& dir, int p_nTimeoutSec)
     }
     setpgid(pid, pid);
     auto tDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(p_nTimeoutSec > 0 ? p_nTimeoutSec : 0);
-    auto tPoll = std::chrono::microseconds(200);
     int nStatus = 0;
-    for (;;) {
-        pid_t done = waitpid(pid, &nStatus, WNOHANG);
-        if (done == pid) break;
-        if (done < 0) return -1;
-        if (std::chrono::steady_clock::now() >= tDeadline) {
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
-            waitpid(pid, &nStatus, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(tPoll);
-        if (tPoll < std::chrono::milliseconds(10)) tPoll *= 2;
+    WaitResult eWait = waitChild(pid, tDeadline, nStatus);
+    if (kWaitFailed == eWait) return -1;
+    if (kTimedOut == eWait) {
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+        waitpid(pid, &nStatus, 0);
+        return -1;
     }
     if (WIFEXITED(nStatus)) return WEXITSTATUS(nStatus);
     return -1;

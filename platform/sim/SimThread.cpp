@@ -2,12 +2,54 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "GThread.h"
 #include "QVMutex.h"
+#include "SimState.h"
 #include "function.h"
+
+namespace {
+// A GThread's stop request, which its body's pacing wait also listens to.
+struct StopSignal {
+    std::atomic<bool> m_bStop{false};
+    std::mutex m_objLock;
+    std::condition_variable m_objWake;
+
+    void request()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_objLock);
+            m_bStop = true;
+        }
+        m_objWake.notify_all();
+    }
+
+    void wait(std::chrono::duration<double> span)
+    {
+        std::unique_lock<std::mutex> lock(m_objLock);
+        m_objWake.wait_for(lock, span, [this] { return m_bStop.load(); });
+    }
+};
+
+// The stop signal of the GThread whose body runs on this thread, if any.
+thread_local StopSignal* t_pStop = nullptr;
+}  // namespace
+
+namespace sim {
+namespace detail {
+void pacingWait(std::chrono::duration<double> span)
+{
+    if (nullptr == t_pStop) {
+        std::this_thread::sleep_for(span);
+        return;
+    }
+    t_pStop->wait(span);
+}
+}  // namespace detail
+}  // namespace sim
 
 struct GThread::Impl {
     Impl(const function<int>& body, const std::string& name, const function<int>& onStart, const function<int>& onStop)
@@ -19,16 +61,18 @@ struct GThread::Impl {
     {
         // Thread names are limited to 15 characters.
         pthread_setname_np(pthread_self(), m_strName.substr(0, 15).c_str());
+        t_pStop = &m_objStop;
         m_fnStart();
-        while (!m_bStop) m_fnBody();
+        while (!m_objStop.m_bStop) m_fnBody();
         m_fnStop();
+        t_pStop = nullptr;
     }
 
     function<int> m_fnBody;
     function<int> m_fnStart;
     function<int> m_fnStop;
     std::string m_strName;
-    std::atomic<bool> m_bStop{false};
+    StopSignal m_objStop;
     std::mutex m_objControl;  // start and stop from different threads
     std::thread m_objThread;
 };
@@ -50,11 +94,11 @@ bool GThread::start()
 {
     std::lock_guard<std::mutex> guard(m_pImpl->m_objControl);
     if (m_pImpl->m_objThread.joinable()) {
-        if (!m_pImpl->m_bStop) return true;  // already running
+        if (!m_pImpl->m_objStop.m_bStop) return true;  // already running
         if (std::this_thread::get_id() == m_pImpl->m_objThread.get_id()) return false;
         m_pImpl->m_objThread.join();
     }
-    m_pImpl->m_bStop = false;
+    m_pImpl->m_objStop.m_bStop = false;
     try {
         m_pImpl->m_objThread = std::thread(&Impl::run, m_pImpl);
     } catch (const std::system_error&) {
@@ -66,7 +110,7 @@ bool GThread::start()
 bool GThread::stop()
 {
     std::lock_guard<std::mutex> guard(m_pImpl->m_objControl);
-    m_pImpl->m_bStop = true;
+    m_pImpl->m_objStop.request();
     if (!m_pImpl->m_objThread.joinable()) return true;
     // The body may stop its own thread: it ends after this run, and is joined later.
     if (std::this_thread::get_id() == m_pImpl->m_objThread.get_id()) return true;
