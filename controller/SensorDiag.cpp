@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "HostSystem.h"
-#include "QVFile.h"
 #include "QVLogger.h"
 
 std::atomic<int> g_nDebugLevel{1};
@@ -96,20 +96,76 @@ void logLocation(ErrorLog& log, const char* tag, const char* file, const char* f
 
 }  // namespace
 
-void updateDebugLevel()
+namespace {
+
+// Only the head of the debug file counts: two short lines. Whatever sits in its place, a FIFO, a device or a
+// huge file, costs one bounded read.
+const unsigned kDebugHeadSize = 64;
+
+// What the debug file said when last read. The watch tells when that may be stale, so an unchanged file is not
+// read again; the globals are still set from it at every report, as a direct write of them is overridden then.
+struct DebugFileState {
+    std::mutex lock;
+    bool bWatchTried = false;
+    int nWatch = -1;
+    bool bKnown = false;  // false: unreadable, the globals are left as they are
+    int nLevel = 1;
+    bool bAssert = false;
+};
+
+DebugFileState& debugFileState()
 {
-    if (!hostFileExists(kDebugFile)) {
-        g_nDebugLevel.store(1, std::memory_order_relaxed);
-        g_bEnAssert.store(false, std::memory_order_relaxed);
+    static DebugFileState s_objState;
+    return s_objState;
+}
+
+// The line that starts at pos, without its end of line (and a carriage return before it); pos moves past it.
+std::string headLine(const char* p_szHead, int p_nSize, int& p_nPos)
+{
+    std::string strLine;
+    while (p_nPos < p_nSize && '\n' != p_szHead[p_nPos]) strLine += p_szHead[p_nPos++];
+    if (p_nPos < p_nSize) ++p_nPos;
+    if (!strLine.empty() && '\r' == strLine.back()) strLine.pop_back();
+    return strLine;
+}
+
+void readDebugFile(DebugFileState& st)
+{
+    char szHead[kDebugHeadSize];
+    const int nSize = hostReadFileHead(kDebugFile, szHead, sizeof(szHead));
+    if (kHostFileMissing == nSize) {
+        st.bKnown = true;
+        st.nLevel = 1;
+        st.bAssert = false;
         return;
     }
-    QVFile file;
-    if (!file.open(kDebugFile, QVFile::modeRead)) return;
-    std::string strLine = file.ReadOneLine(file.getFileHandle());
-    g_nDebugLevel.store(strLine.empty() ? 1 : atoi(strLine.c_str()), std::memory_order_relaxed);
-    strLine = file.ReadOneLine(file.getFileHandle());
-    g_bEnAssert.store(!strLine.empty() && 0 != atoi(strLine.c_str()), std::memory_order_relaxed);
-    file.close();
+    if (nSize < 0) {
+        st.bKnown = false;
+        return;
+    }
+    int nPos = 0;
+    std::string strLine = headLine(szHead, nSize, nPos);
+    st.nLevel = strLine.empty() ? 1 : atoi(strLine.c_str());
+    strLine = headLine(szHead, nSize, nPos);
+    st.bAssert = !strLine.empty() && 0 != atoi(strLine.c_str());
+    st.bKnown = true;
+}
+
+}  // namespace
+
+void updateDebugLevel()
+{
+    DebugFileState& st = debugFileState();
+    // One lock over the ask and the read: a report on another thread never trusts a level being re-read.
+    std::lock_guard<std::mutex> guard(st.lock);
+    if (!st.bWatchTried) {
+        st.bWatchTried = true;
+        st.nWatch = hostWatchFile(kDebugFile);
+    }
+    if (st.nWatch < 0 || 0 != hostWatchChanged(st.nWatch)) readDebugFile(st);
+    if (!st.bKnown) return;
+    g_nDebugLevel.store(st.nLevel, std::memory_order_relaxed);
+    g_bEnAssert.store(st.bAssert, std::memory_order_relaxed);
 }
 
 namespace sensordiag {

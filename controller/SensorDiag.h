@@ -1,4 +1,4 @@
-// Checks and leveled traces shared by all code. The debug file is re-read before every report.
+// Checks and leveled traces shared by all code. Every report takes the level from the debug file as it is then.
 #pragma once
 
 #include <atomic>
@@ -6,7 +6,7 @@
 extern std::atomic<int> g_nDebugLevel;  // below 0: silent; 0-3 checks; 4-5 warnings; 6 debug; 7 info
 extern std::atomic<bool> g_bEnAssert;   // a failed check aborts after reporting
 
-// Re-reads "/tmp/Debug.sign" into the two globals.
+// Sets the two globals from "/tmp/Debug.sign" as it is now; the file is read again only when it may have changed.
 void updateDebugLevel();
 
 namespace sensordiag {

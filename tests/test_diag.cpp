@@ -1,5 +1,16 @@
 // Checks and traces: levels from the debug file, console texts, error-log records, the abort.
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include "SensorTestSupport.h"
 
@@ -159,6 +170,148 @@ TEST_F(DiagTest, DebugFileIsReReadAtEveryReport)
     updateDebugLevel();
     EXPECT_EQ(1, g_nDebugLevel.load());
     EXPECT_FALSE(g_bEnAssert.load());
+}
+
+// Each way the debug file can change acts at the very next report, with no pause between the change and it.
+TEST_F(DiagTest, EveryKindOfChangeActsAtTheNextReport)
+{
+    const std::string strFile = root.path("/tmp/Debug.sign");
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool dbgAfter;  // a debug trace prints after the change
+    };
+    const Change changes[] = {
+        {"created", [&] { setDebugFile(root, 6); }, true},
+        {"rewritten in place", [&] { setDebugFile(root, 1); }, false},
+        {"rewritten, same size", [&] { setDebugFile(root, 7); }, true},
+        {"appended to without truncation",
+         [&] {
+             std::ofstream(strFile, std::ios::binary | std::ios::trunc) << "2";
+             dbg();
+             std::ofstream(strFile, std::ios::binary | std::ios::app) << "7\n";
+         },
+         true},
+        {"removed", [&] { removeDebugFile(root); }, false},
+        {"replaced by a rename",
+         [&] {
+             root.write("/tmp/Debug.sign.new", "6\n");
+             std::filesystem::rename(strFile + ".new", strFile);
+         },
+         true},
+        {"renamed away", [&] { std::filesystem::rename(strFile, strFile + ".old"); }, false},
+        {"renamed back", [&] { std::filesystem::rename(strFile + ".old", strFile); }, true},
+        {"truncated to empty", [&] { std::filesystem::resize_file(strFile, 0); }, false},
+    };
+    removeDebugFile(root);
+    EXPECT_EQ("", captureStdout([] { dbg(); }));
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::string out = captureStdout([&] {
+            c.apply();
+            dbg();
+        });
+        EXPECT_EQ(c.dbgAfter, out.find("d(2)") != std::string::npos) << out;
+    }
+}
+
+TEST_F(DiagTest, ChangesActAtTheNextReportOnEveryThreadAndUnderANewRoot)
+{
+    auto dbgOnOtherThread = [] {
+        std::string out;
+        std::thread th([&] { out = captureStdout([] { dbg(); }); });
+        th.join();
+        return out;
+    };
+    for (int i = 0; i < 20; ++i) {
+        setDebugFile(root, 6);
+        EXPECT_NE(std::string::npos, dbgOnOtherThread().find("d(2)"));
+        setDebugFile(root, 1);
+        EXPECT_EQ("", dbgOnOtherThread());
+    }
+
+    // A direct write of the level is overridden by the next report, file unchanged.
+    setDebugFile(root, 6);
+    captureStdout([] { dbg(); });
+    g_nDebugLevel = -1;
+    EXPECT_NE(std::string::npos, captureStdout([] { dbg(); }).find("d(2)"));
+
+    // Another flash root has its own debug file.
+    {
+        FlashRoot other;
+        EXPECT_EQ("", captureStdout([] { dbg(); }));
+        setDebugFile(other, 7);
+        EXPECT_NE(std::string::npos, captureStdout([] { info(); }).find("i(4)"));
+    }
+    sim::setRoot(root.dir());
+    EXPECT_NE(std::string::npos, captureStdout([] { dbg(); }).find("d(2)"));
+    EXPECT_EQ("", captureStdout([] { info(); }));
+}
+
+// The file is read once after a change and not again while it stays as it is.
+TEST_F(DiagTest, UnchangedDebugFileIsNotReadAgain)
+{
+    setDebugFile(root, 6);
+    captureStdout([] { dbg(); });
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_LE(0, fd);
+    ASSERT_LE(0, inotify_add_watch(fd, root.path("/tmp/Debug.sign").c_str(), IN_OPEN | IN_ACCESS));
+    std::string out = captureStdout([] {
+        for (int i = 0; i < 100; ++i) dbg();
+    });
+    EXPECT_NE(std::string::npos, out.find("d(2)"));
+    char buf[4096];
+    EXPECT_GT(0, read(fd, buf, sizeof(buf))) << "the debug file was opened or read";
+    setDebugFile(root, 1);
+    captureStdout([] { dbg(); });
+    EXPECT_LT(0, read(fd, buf, sizeof(buf))) << "a changed file is read";
+    close(fd);
+}
+
+// Whatever stands at the debug file's path, a report costs one bounded read and never blocks.
+TEST_F(DiagTest, DebugFileReadIsBoundedAndRegularFilesOnly)
+{
+    const std::string strFile = root.path("/tmp/Debug.sign");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool dbgPrints;
+    };
+    const Case cases[] = {
+        {"a FIFO without a writer", [&] { ASSERT_EQ(0, mkfifo(strFile.c_str(), 0644)); }, false},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", strFile); }, false},
+        {"a directory", [&] { std::filesystem::create_directory(strFile); }, false},
+        {"10 MB without a line end",
+         [&] {
+             std::ofstream out(strFile, std::ios::binary);
+             out << "6";
+             out << std::string(10 << 20, ' ');
+         },
+         true},
+        {"a link to a regular file", [&] { setDebugFile(root, 6); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        std::filesystem::remove_all(strFile, ec);
+        setDebugFile(root, 1);  // a known level before: what is not a regular file leaves it
+        dbg();
+        std::filesystem::remove(strFile, ec);
+        c.make();
+        auto t0 = std::chrono::steady_clock::now();
+        std::string out = captureStdout([] { dbg(); });
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        EXPECT_EQ(c.dbgPrints, out.find("d(2)") != std::string::npos);
+    }
+
+    // A link's target changing is a change of the debug file too.
+    std::error_code ec;
+    std::filesystem::remove_all(strFile, ec);
+    root.write("/tmp/target", "6\n");
+    std::filesystem::create_symlink(root.path("/tmp/target"), strFile);
+    EXPECT_NE(std::string::npos, captureStdout([] { dbg(); }).find("d(2)"));
+    root.write("/tmp/target", "1\n");
+    EXPECT_EQ("", captureStdout([] { dbg(); }));
 }
 
 using DiagDeathTest = DiagTest;

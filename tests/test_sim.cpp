@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <malloc.h>
+
 #include "GThread.h"
 #include "HostSystem.h"
 #include "MachineInfo.h"
@@ -286,6 +288,41 @@ TEST(SimIsp, TextRecords)
     EXPECT_EQ(sizeof(shortRaw.bytes), shortRaw.untouchedFrom(2));
 }
 
+TEST(SimIsp, CallLogIsARingThatGivesItsMemoryBackOnClear)
+{
+    FlashRoot root;
+    struct Restore {
+        ~Restore() { sim::setIspCallCapacity(sim::kDefaultLogCapacity); }
+    } restore;
+    EXPECT_EQ(sim::kDefaultLogCapacity, sim::ispCallCapacity());
+    auto cmds = [] {
+        std::vector<int> out;
+        for (const auto& call : sim::ispCalls()) out.push_back(call.cmd);
+        return out;
+    };
+    int v = 0;
+    sim::setIspCallCapacity(3);
+    for (int cmd = 1; cmd <= 5; ++cmd) EXPECT_EQ(0, isp(0, cmd, IA_CMD_OPT_SET, &v));
+    EXPECT_EQ(std::vector<int>({3, 4, 5}), cmds()) << "the last calls, in order";
+    EXPECT_EQ(2u, sim::ispCallsDropped());
+    sim::setIspCallCapacity(1);
+    EXPECT_EQ(std::vector<int>({5}), cmds()) << "a smaller capacity keeps the newest";
+    sim::setIspCallCapacity(0);
+    EXPECT_EQ(0, isp(0, 6, IA_CMD_OPT_GET, &v));
+    EXPECT_TRUE(cmds().empty());
+    EXPECT_EQ(0, sim::ispValue(0, 6)) << "the model still answers";
+    sim::clearIspCalls();
+    EXPECT_EQ(0u, sim::ispCallsDropped());
+
+    sim::setIspCallCapacity(sim::kDefaultLogCapacity);
+    const size_t nBefore = mallinfo2().uordblks;
+    for (int i = 0; i < 200000; ++i) isp(0, 34, IA_CMD_OPT_SET, &v);
+    const size_t nFull = mallinfo2().uordblks;
+    EXPECT_GT(nFull, nBefore + 200000 * sizeof(int));
+    sim::clearIspCalls();
+    EXPECT_LT(mallinfo2().uordblks, nBefore + (nFull - nBefore) / 10) << "clear keeps the log's memory";
+}
+
 TEST(SimIsp, ConcurrentCallersAreAllLogged)
 {
     FlashRoot root;
@@ -540,6 +577,40 @@ TEST(SimThread, StartStopRestart)
     EXPECT_EQ(nAfter, c.nRuns);
 }
 
+TEST(SimThread, StopWakesTheBodyFromItsPacingWait)
+{
+    FlashRoot root;
+    sim::setTimeScale(1.0);
+    struct Paced {
+        std::atomic<int> nWaits{0};
+        int body()
+        {
+            ++nWaits;
+            QuorvelTime::wait(QuorvelTime(10, 0));
+            return 0;
+        }
+    } p;
+    GThread th(function<int>(&Paced::body, &p), "Paced", function<int>(&GThread::emptyFun),
+               function<int>(&GThread::emptyFun));
+    ASSERT_TRUE(th.start());
+    for (int i = 0; i < 5000 && 0 == p.nWaits; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // well inside the wait
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(th.stop());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_EQ(1, p.nWaits.load());
+
+    // A restarted thread paces again, and a wait outside any GThread is whole.
+    ASSERT_TRUE(th.start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(2, p.nWaits.load()) << "the second run still waits";
+    EXPECT_TRUE(th.stop());
+    sim::setTimeScale(0.03);
+    t0 = std::chrono::steady_clock::now();
+    QuorvelTime::wait(QuorvelTime(1, 0));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(29));
+}
+
 TEST(SimClock, SetTimeAndScale)
 {
     FlashRoot root;
@@ -749,6 +820,20 @@ TEST(SimVideo, NoticesFailuresStreamsWdrAndBusy)
     EXPECT_EQ(40, notices[1].key);
     video.clearNotices();
     EXPECT_TRUE(video.notices().empty());
+
+    // The notices are a ring too.
+    video.setNoticeCapacity(2);
+    for (int key = 1; key <= 4; ++key) video.notifySensorParam(0, key, key * 10);
+    notices = video.notices();
+    ASSERT_EQ(2u, notices.size());
+    EXPECT_EQ(3, notices[0].key);
+    EXPECT_EQ(40, notices[1].value);
+    EXPECT_EQ(2u, video.noticesDropped());
+    video.setNoticeCapacity(0);
+    EXPECT_EQ(0, video.notifySensorParam(0, 5, 1));
+    EXPECT_TRUE(video.notices().empty());
+    video.clearNotices();
+    EXPECT_EQ(0u, video.noticesDropped());
 
     video.setStreams({{1, 1080}, {2, 720}});
     EXPECT_EQ(0, video.getAVStreamParams(streams));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -13,6 +14,7 @@
 namespace {
 std::mutex g_objRootLock;
 std::string g_strRoot;
+std::atomic<unsigned> g_nRootGeneration{0};
 }  // namespace
 
 namespace sim {
@@ -23,6 +25,11 @@ std::string root()
     std::lock_guard<std::mutex> guard(g_objRootLock);
     return g_strRoot;
 }
+
+unsigned rootGeneration()
+{
+    return g_nRootGeneration.load();
+}
 }  // namespace detail
 
 void setRoot(const std::string& dir)
@@ -32,6 +39,7 @@ void setRoot(const std::string& dir)
     while (!strRoot.empty() && '/' == strRoot.back()) strRoot.pop_back();
     std::lock_guard<std::mutex> guard(g_objRootLock);
     g_strRoot = strRoot;
+    g_nRootGeneration.fetch_add(1);
 }
 
 std::string resolve(const std::string& path)
