@@ -149,6 +149,7 @@ int sy_system(const char* cmd, int p_nTimeoutSec)
         std::lock_guard<std::mutex> guard(g_objCommandLock);
         g_vecCommands.push_back(strCmd);
     }
+    if (sim::powerLost()) return -1;  // a camera without power runs nothing
     std::string strRoot = sim::detail::root();
     if (strRoot.empty()) return runShell(strCmd, std::string(), p_nTimeoutSec);
     if (!isPlainRoot(strRoot) || mayEscapeRoot(strCmd)) return -1;

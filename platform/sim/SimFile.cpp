@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "QVFile.h"
+#include "SimFaults.h"
 #include "sim/Sim.h"
 
 QVFile::QVFile() {}
@@ -25,7 +26,7 @@ bool QVFile::open(const char* path, unsigned char mode)
     // Writing creates the file but never its directory, as on the device.
     if (bWrite) nFlags |= O_CREAT;
     if (bWrite && 0 != (mode & modeTruncate)) nFlags |= O_TRUNC;
-    int fd = ::open(sim::resolve(path).c_str(), nFlags | O_CLOEXEC, 0644);
+    int fd = sim::detail::fileOpen(path, sim::resolve(path), nFlags | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const char* szMode = bRead && bWrite ? "r+b" : (bWrite ? "wb" : "rb");
     m_pFile = fdopen(fd, szMode);
@@ -39,20 +40,20 @@ bool QVFile::open(const char* path, unsigned char mode)
 void QVFile::close()
 {
     if (nullptr == m_pFile) return;
-    fclose(m_pFile);
+    sim::detail::fileClose(m_pFile);
     m_pFile = nullptr;
 }
 
 int QVFile::read(char* data, unsigned int len)
 {
     if (nullptr == m_pFile || (nullptr == data && len > 0)) return -1;
-    return static_cast<int>(fread(data, 1, len, m_pFile));
+    return static_cast<int>(sim::detail::fileRead(m_pFile, data, len));
 }
 
 int QVFile::write(char* data, unsigned int len)
 {
     if (nullptr == m_pFile || (nullptr == data && len > 0)) return -1;
-    return static_cast<int>(fwrite(data, 1, len, m_pFile));
+    return static_cast<int>(sim::detail::fileWrite(m_pFile, data, len));
 }
 
 INT64 QVFile::getLength() const
@@ -112,6 +113,5 @@ std::vector<std::string> QVFile::ReadLines() const
 bool QVFile::sync()
 {
     if (nullptr == m_pFile) return false;
-    if (0 != fflush(m_pFile)) return false;
-    return 0 == fsync(fileno(m_pFile));
+    return sim::detail::fileSync(m_pFile);
 }

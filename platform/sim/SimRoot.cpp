@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "HostSystem.h"
+#include "SimFaults.h"
 #include "SimState.h"
 #include "sim/Sim.h"
 
@@ -60,21 +61,17 @@ bool hostFileExists(const char* path)
 int hostRename(const char* from, const char* to)
 {
     if (nullptr == from || nullptr == to) return -1;
-    return rename(sim::resolve(from).c_str(), sim::resolve(to).c_str());
+    return sim::detail::fileRename(from, to);
 }
 
 int hostRemove(const char* path)
 {
     if (nullptr == path) return -1;
-    return remove(sim::resolve(path).c_str());
+    return sim::detail::fileRemove(path);
 }
 
 int hostSyncDir(const char* dir)
 {
     if (nullptr == dir) return -1;
-    int fd = open(sim::resolve(dir).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return -1;
-    int nRet = fsync(fd);
-    close(fd);
-    return nRet;
+    return sim::detail::dirSync(dir);
 }

@@ -92,6 +92,50 @@ private:
     int m_nBusyPolls = 0;
 };
 
+// File faults, in the manner of a crash-testing file system: the file layer (QVFile open/read/write/close and
+// sync, hostRename, hostRemove, hostSyncDir) counts its operations from faultsArm() on and can be told to fail
+// one, cut one short, run out of space or lose power. Power loss puts the flash back as it would come up:
+// unsynced file data dropped (or cut at a byte), an entry created, renamed or removed in a directory that was
+// not synced since undone; after it every file operation and host command fails until faultsReset().
+// Only files the layer touched since faultsArm() roll back; host shell commands act on the disk as they run.
+enum class FileOp {
+    Open,     // every QVFile::open
+    Read,     // QVFile::read
+    Write,    // QVFile::write
+    Close,    // QVFile::close of an open file
+    Sync,     // QVFile::sync
+    Rename,   // hostRename
+    Remove,   // hostRemove
+    SyncDir,  // hostSyncDir
+    Change,   // any of the above that can change the flash: open for writing, write, sync, rename, remove,
+              // directory sync
+    Any,      // every operation above
+};
+constexpr long kDropUnsynced = -1;  // power loss keeps no byte that was not synced
+
+// Counts from zero and takes the flash as it is now for durable.
+void faultsArm();
+// No faults, no tracking, power on; counts and sync records cleared.
+void faultsReset();
+// Operations of the kind since faultsArm.
+int faultCount(FileOp kind);
+// The nth operation of the kind fails with errno err (default EIO), writing nothing.
+void faultFailAt(FileOp kind, int n, int err = 5);
+// The nth read or write of the kind moves at most bytes.
+void faultShortAt(FileOp kind, int n, unsigned int bytes);
+// Writes past this many more bytes move what fits and fail with ENOSPC (0: full; -1: no limit, the default).
+void faultDiskSpace(long bytes);
+// The nth operation of the kind is not done: power is lost there. A file's unsynced data is dropped, or with
+// keepBytes >= 0 its live bytes are kept up to that many.
+void faultPowerCutAt(FileOp kind, int n, long keepBytes = kDropUnsynced);
+bool powerLost();
+struct SyncRecord {
+    FileOp op;         // Sync or SyncDir
+    std::string path;  // the flash path as passed (for Sync: the path the file was opened by)
+};
+// Successful syncs since faultsArm, in order.
+std::vector<SyncRecord> faultSyncs();
+
 // Host shell commands passed to sy_system: the texts exactly as passed, in order
 // (they are also run, with their paths resolved inside the flash root)
 std::vector<std::string> commands();
