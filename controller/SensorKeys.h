@@ -181,6 +181,17 @@ constexpr u32 KEY_WHITE_MANUAL_STRG_FAR_INTELL = 205;
 // Video-module notice that a WDR mode change begins (0) and has ended (1); no table row.
 constexpr u32 KEY_WDR_MODE_CHANGING = 2370;
 
+// ISP commands of keys whose command is not the key's own number.
+constexpr u32 IA_CMD_IRIS_UP = 83;
+constexpr u32 IA_CMD_IRIS_DOWN = 84;
+constexpr u32 IA_CMD_IRIS_SIZE = 85;
+constexpr u32 IA_CMD_WHITE_SWITCH = 168;
+constexpr u32 IA_CMD_WHITE_MODE = 169;
+constexpr u32 IA_CMD_WHITE_MANUAL_STRG = 170;
+constexpr u32 IA_CMD_WHITE_MANUAL_STRG_MEDIUM = 171;
+constexpr u32 IA_CMD_WHITE_MANUAL_STRG_FAR = 172;
+constexpr u32 IA_CMD_SENSOR_FPS = 2464;
+
 // ISP commands without a key of their own.
 constexpr u32 IA_CMD_DN_STATE = 153;
 constexpr u32 IA_CMD_IR_LED_INFO = 178;
@@ -195,5 +206,5 @@ constexpr u32 IA_CMD_SENSOR_CHECK = 2816;
 // Exposure mode the ISP needs before an iris move or an iris position.
 constexpr int IA_EXPOSE_MODE_IRIS = 3;
 
-// Number of rows of the key-command table.
+// Number of rows of the key-command map (the catalogue's first rows).
 constexpr u32 KEY_CMD_ROWS = 165;
