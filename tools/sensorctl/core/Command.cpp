@@ -1,0 +1,137 @@
+#include "core/Command.h"
+
+#include <algorithm>
+
+#include "core/Console.h"
+#include "core/ExitCodes.h"
+
+namespace sensorctl {
+
+namespace {
+
+std::vector<CommandSpec>& registry()
+{
+    static std::vector<CommandSpec> s_vecCommands;
+    return s_vecCommands;
+}
+
+}  // namespace
+
+void addGlobalOptions(CLI::App& p_objApp, GlobalOptions& p_stOptions)
+{
+    p_objApp.add_option("--device", p_stOptions.strDevice, "device profile: a name of devices/ or a profile directory")
+        ->capture_default_str();
+    p_objApp.add_option("--root", p_stOptions.strRoot,
+                        "the camera's flash: laid from the profile when missing or empty, then kept between runs "
+                        "(default: a temporary root removed at exit)");
+    p_objApp.add_option("--channel", p_stOptions.nChannel, "camera channel, from 1")->capture_default_str();
+    p_objApp.add_option("--time", p_stOptions.strTime, "fix the simulated local time, HH:MM (default: the real time)");
+    p_objApp.add_flag("--json", p_stOptions.bJson, "answer as one JSON document");
+    p_objApp.add_flag("--verbose", p_stOptions.bVerbose, "show the library's console traces (on standard error)");
+}
+
+Context::Context(const GlobalOptions& p_stOptions) : m_stOptions(p_stOptions) {}
+
+Context::Context(const GlobalOptions& p_stOptions, Session& p_objSession)
+    : m_stOptions(p_stOptions), m_pProfile(std::make_unique<Profile>(p_objSession.profile())), m_pSession(&p_objSession)
+{
+}
+
+Context::~Context() = default;
+
+const Profile& Context::profile()
+{
+    if (!m_pProfile) m_pProfile = std::make_unique<Profile>(Profile::find(m_stOptions.strDevice));
+    return *m_pProfile;
+}
+
+Session& Context::session()
+{
+    if (nullptr != m_pSession) return *m_pSession;
+    const Profile& objProfile = profile();
+    // A channel the device lacks is refused before any root or file is made for it.
+    objProfile.requireChannel(m_stOptions.nChannel);
+    std::optional<std::pair<int, int>> optClock;
+    if (!m_stOptions.strTime.empty()) {
+        optClock = parseClock(m_stOptions.strTime);
+        if (!optClock) throw usageError("--time " + m_stOptions.strTime + ": not a time HH:MM from 00:00 to 23:59");
+    }
+    m_pOwnSession = std::make_unique<Session>(objProfile, m_stOptions.strRoot);
+    m_pSession = m_pOwnSession.get();
+    if (optClock) m_pSession->setClock(optClock->first, optClock->second);
+    return *m_pSession;
+}
+
+ISensorController& Context::controller()
+{
+    return session().bringUp(m_stOptions.nChannel);
+}
+
+sim::VideoModule& Context::video()
+{
+    return session().video(m_stOptions.nChannel);
+}
+
+const Style& Context::adjustedStyle()
+{
+    if (!m_pStyle) m_pStyle = std::make_unique<Style>(Style::parse(controller().getUIStyleFile()));
+    return *m_pStyle;
+}
+
+void Context::printJson(const nlohmann::json& p_objAnswer) const
+{
+    sayText(p_objAnswer.dump(inShell() ? -1 : 2) + "\n");
+}
+
+void registerCommand(CommandSpec p_stSpec)
+{
+    registry().push_back(std::move(p_stSpec));
+}
+
+std::vector<CommandSpec> registeredCommands()
+{
+    std::vector<CommandSpec> vecCommands = registry();
+    std::sort(vecCommands.begin(), vecCommands.end(),
+              [](const CommandSpec& a, const CommandSpec& b) { return a.strName < b.strName; });
+    return vecCommands;
+}
+
+CommandSet::CommandSet(CLI::App& p_objApp, bool p_bShell)
+{
+    for (const CommandSpec& stSpec : registeredCommands()) {
+        if (p_bShell ? CommandSpec::kOneShotOnly == stSpec.eWhere : CommandSpec::kShellOnly == stSpec.eWhere) continue;
+        CLI::App* pSub = p_objApp.add_subcommand(stSpec.strName, stSpec.strHelp);
+        m_vecCommands.emplace_back(pSub, std::make_shared<CommandRun>(stSpec.fnSetup(*pSub)));
+    }
+}
+
+CommandRun CommandSet::chosen() const
+{
+    for (const auto& objEntry : m_vecCommands)
+        if (objEntry.first->parsed()) return *objEntry.second;
+    return CommandRun();
+}
+
+std::vector<std::string> CommandSet::names() const
+{
+    std::vector<std::string> vecNames;
+    for (const auto& objEntry : m_vecCommands) vecNames.push_back(objEntry.first->get_name());
+    return vecNames;
+}
+
+int runCommand(const CommandRun& p_fnRun, Context& p_objContext)
+{
+    try {
+        const int nExit = p_fnRun(p_objContext);
+        Console::flush();
+        return nExit;
+    } catch (const ToolError& e) {
+        complain(e.what());
+        return e.exitCode();
+    } catch (const std::exception& e) {
+        complain(e.what());
+        return kExitFailed;
+    }
+}
+
+}  // namespace sensorctl

@@ -1,0 +1,107 @@
+// The command layer: global options, the context a command runs in, and the registry through which each
+// command file adds its CLI11 subcommand. A command file defines one CommandSpec and registers it with
+// SENSORCTL_COMMAND; main (one-shot) and the shell (one line at a time, on one session) build their parsers
+// from the registry, so a command added in any directory (serve/, check/) appears in both.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ISensorController.h"
+#include "core/Profile.h"
+#include "core/Session.h"
+#include "core/Style.h"
+
+namespace sensorctl {
+
+struct GlobalOptions {
+    std::string strDevice = "plain";
+    std::string strRoot;  // "" = a temporary root
+    int nChannel = 1;
+    std::string strTime;  // "HH:MM" fixes the simulated clock; "" = the real local time
+    bool bJson = false;
+    bool bVerbose = false;
+};
+
+// Adds --device, --root, --channel, --time, --json and --verbose to a parser.
+void addGlobalOptions(CLI::App& p_objApp, GlobalOptions& p_stOptions);
+
+// What a command works on. Everything is made on first use, in order: the profile (found and checked), the
+// channel checked against it, the session (flash root laid), the channel brought up.
+class Context {
+public:
+    explicit Context(const GlobalOptions& p_stOptions);
+    // A context for one shell line: the shell's session, channel and output mode.
+    Context(const GlobalOptions& p_stOptions, Session& p_objSession);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    const GlobalOptions& options() const { return m_stOptions; }
+    bool json() const { return m_stOptions.bJson; }
+    int channel() const { return m_stOptions.nChannel; }
+    bool inShell() const { return nullptr == m_pOwnSession && nullptr != m_pSession; }
+
+    const Profile& profile();
+    Session& session();
+    ISensorController& controller();  // the chosen channel, brought up
+    sim::VideoModule& video();
+    // The chosen channel's adjusted style (getUIStyleFile), read once per context.
+    const Style& adjustedStyle();
+
+    // Prints a JSON answer: indented for a one-shot command, one line per document in the shell.
+    void printJson(const nlohmann::json& p_objAnswer) const;
+
+private:
+    GlobalOptions m_stOptions;
+    std::unique_ptr<Profile> m_pProfile;
+    std::unique_ptr<Session> m_pOwnSession;
+    Session* m_pSession = nullptr;
+    std::unique_ptr<Style> m_pStyle;
+};
+
+using CommandRun = std::function<int(Context&)>;
+
+struct CommandSpec {
+    std::string strName;
+    std::string strHelp;
+    // Adds the command's options and arguments to its subcommand and returns what runs it with them.
+    std::function<CommandRun(CLI::App&)> fnSetup;
+    enum Where { kEverywhere, kOneShotOnly, kShellOnly } eWhere = kEverywhere;
+};
+
+void registerCommand(CommandSpec p_stSpec);
+// Registered commands by name.
+std::vector<CommandSpec> registeredCommands();
+
+// The subcommands of one parser and what each runs.
+class CommandSet {
+public:
+    CommandSet(CLI::App& p_objApp, bool p_bShell);
+    // The runner of the subcommand that the last parse chose; empty when none.
+    CommandRun chosen() const;
+    std::vector<std::string> names() const;
+
+private:
+    std::vector<std::pair<CLI::App*, std::shared_ptr<CommandRun>>> m_vecCommands;
+};
+
+// Runs a command, turning ToolError and other exceptions into one line on standard error and an exit status.
+int runCommand(const CommandRun& p_fnRun, Context& p_objContext);
+
+struct CommandRegistration {
+    explicit CommandRegistration(CommandSpec p_stSpec) { registerCommand(std::move(p_stSpec)); }
+};
+
+}  // namespace sensorctl
+
+#define SENSORCTL_CONCAT2(a, b) a##b
+#define SENSORCTL_CONCAT(a, b) SENSORCTL_CONCAT2(a, b)
+// At namespace scope in a command file: SENSORCTL_COMMAND({"name", "help", setup});
+#define SENSORCTL_COMMAND(...)                                                   \
+    static const ::sensorctl::CommandRegistration SENSORCTL_CONCAT(s_objCommand, \
+                                                                   __LINE__)(::sensorctl::CommandSpec __VA_ARGS__)

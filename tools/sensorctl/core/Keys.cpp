@@ -1,0 +1,94 @@
+#include "core/Keys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "SensorKeyInfo.h"
+#include "core/ExitCodes.h"
+#include "core/Style.h"
+
+namespace sensorctl {
+
+namespace {
+
+std::optional<u32> parseKeyNumber(const std::string& p_strText)
+{
+    if (p_strText.empty() ||
+        !std::all_of(p_strText.begin(), p_strText.end(), [](unsigned char c) { return isdigit(c); }))
+        return std::nullopt;
+    errno = 0;
+    const unsigned long nValue = strtoul(p_strText.c_str(), nullptr, 10);
+    if (0 != errno || nValue > 0xffffffffUL) return std::nullopt;
+    return static_cast<u32>(nValue);
+}
+
+std::string upper(std::string p_strText)
+{
+    for (char& c : p_strText) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return p_strText;
+}
+
+}  // namespace
+
+KeyFacts keyFacts(u32 p_nKey)
+{
+    KeyFacts stFacts;
+    const SensorKeyInfo* pInfo = sensorKeyInfo(p_nKey);
+    if (nullptr == pInfo) return stFacts;
+    stFacts.bKnown = true;
+    stFacts.strName = nullptr != pInfo->szName ? pInfo->szName : "";
+    stFacts.bStoredOnly = 0 != (pInfo->nFlags & SENSOR_KEY_STORED_ONLY);
+    stFacts.bNoMapRow = 0 != (pInfo->nFlags & SENSOR_KEY_NO_MAP_ROW);
+    stFacts.bVideo = 0 != (pInfo->nFlags & SENSOR_KEY_VIDEO);
+    return stFacts;
+}
+
+std::string keyName(u32 p_nKey)
+{
+    const KeyFacts stFacts = keyFacts(p_nKey);
+    return stFacts.strName.empty() ? std::to_string(p_nKey) : stFacts.strName;
+}
+
+std::vector<u32> catalogueKeys()
+{
+    const SensorKeyInfo* pTable = nullptr;
+    const size_t nCount = sensorKeyCatalogue(&pTable);
+    std::vector<u32> vecKeys;
+    for (size_t i = 0; i < nCount; ++i) vecKeys.push_back(pTable[i].nKey);
+    std::sort(vecKeys.begin(), vecKeys.end());
+    vecKeys.erase(std::unique(vecKeys.begin(), vecKeys.end()), vecKeys.end());
+    return vecKeys;
+}
+
+std::optional<u32> resolveKey(const std::string& p_strText, const Style* p_pStyle)
+{
+    if (const std::optional<u32> optNumber = parseKeyNumber(p_strText)) return optNumber;
+    if (p_strText.empty()) return std::nullopt;
+    const std::string strUpper = upper(p_strText);
+    const std::string strName = 0 == strUpper.rfind("KEY_", 0) ? strUpper : "KEY_" + strUpper;
+    if (const SensorKeyInfo* pInfo = sensorKeyInfoByName(strName.c_str())) return pInfo->nKey;
+    if (nullptr != p_pStyle)
+        if (const StyleParam* pParam = p_pStyle->paramByLabel(p_strText)) return pParam->nId;
+    return std::nullopt;
+}
+
+u32 requireKey(const std::string& p_strText, const Style* p_pStyle)
+{
+    const std::optional<u32> optKey = resolveKey(p_strText, p_pStyle);
+    if (!optKey) throw usageError("unknown key '" + p_strText + "' (a number, a KEY_ name or a style label)");
+    return *optKey;
+}
+
+std::vector<std::string> flagWords(const KeyFacts& p_stFacts, bool p_bHidden)
+{
+    std::vector<std::string> vecWords;
+    if (p_stFacts.bStoredOnly) vecWords.push_back("stored-only");
+    if (p_stFacts.bNoMapRow) vecWords.push_back("no-map-row");
+    if (p_bHidden) vecWords.push_back("hidden");
+    if (p_stFacts.bVideo) vecWords.push_back("video");
+    return vecWords;
+}
+
+}  // namespace sensorctl

@@ -1,0 +1,54 @@
+// The answers of list, get, set and status as JSON, shared by --json, the settings page's API and check.
+// Text output is drawn from the same documents.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ISensorController.h"
+#include "core/Session.h"
+#include "core/Style.h"
+
+namespace sensorctl {
+
+// The current scheme's records, in row order (getAllParameters).
+std::vector<KeyVal> currentRecords(ISensorController& p_objController);
+
+// list: one object per key of the current scheme, in row order:
+//   {key, name, value, label, type, default, min, max, items: [{index, label}], flags: [...]}
+// label..items where the adjusted style gives them; flags: stored-only, no-map-row, hidden, video.
+// Hidden elements are left out unless p_bAll.
+nlohmann::json listParameters(ISensorController& p_objController, const Style& p_objAdjusted, bool p_bAll);
+
+// get: [{key, name, value}] as the controller answers; a key it cannot read has "error" instead of "value".
+nlohmann::json getParameters(ISensorController& p_objController, const std::vector<u32>& p_vecKeys);
+
+struct Assignment {
+    u32 nKey;
+    long nValue;
+};
+
+// "KEY=VALUE": the key as resolveKey takes it, the value a number or an item label of the key's style element.
+// A usage error says what is wrong with the text.
+Assignment parseAssignment(const std::string& p_strText, const Style& p_objAdjusted);
+
+// The usage error for a value the adjusted style does not allow ("" when it allows it).
+std::string refusal(const Assignment& p_stAssignment, const Style& p_objAdjusted);
+
+// set: checks every value against the adjusted style first (a refusal is a usage error and nothing is applied,
+// unless p_bForce), then applies each with saving in the current scheme and flushes unless p_bNoFlush.
+//   {results: [{key, name, value, result, ok}], flush: {result, ok} | null, ok}
+nlohmann::json setParameters(ISensorController& p_objController, const Style& p_objAdjusted,
+                             const std::vector<Assignment>& p_vecAssignments, bool p_bForce, bool p_bNoFlush);
+
+// The scheme mode (KEY_SCHEME_MODE in row 0) by name and back.
+const char* schemeModeName(int p_nMode);               // normal, schedule, daynight; "unknown" otherwise
+int schemeModeFromText(const std::string& p_strText);  // -1 when not a mode
+
+// status: {device_type, device, hardware_model, hardware_code, module_id, detail, channel, channels, thermal,
+//   lens_id, light_type, initialised, scheme, schemes, mode, mode_value, auto_switch, windows: [{scheme, start,
+//   end, valid}], day_night, would_choose, reason, lpr_regime, zoom_ratio, clock}
+nlohmann::json status(Session& p_objSession, int p_nChannel);
+
+}  // namespace sensorctl

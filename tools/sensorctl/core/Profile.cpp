@@ -1,0 +1,182 @@
+#include "core/Profile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/ExitCodes.h"
+#include "core/FlashPaths.h"
+#include "core/SimRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace sensorctl {
+
+namespace {
+
+struct DeviceTypeName {
+    int nType;
+    const char* szName;
+};
+const DeviceTypeName kDeviceTypeNames[] = {
+    {DeviceType::IPCAMERA, "IP camera"},
+    {DeviceType::IPDOME, "IP dome"},
+    {DeviceType::LPR, "LPR camera"},
+    {DeviceType::IPP, "IPP"},
+    {DeviceType::FACE_DETECT, "face detection"},
+    {DeviceType::THERMAL_DEVICE, "thermal"},
+    {DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE, "two-sensor thermal"},
+    {DeviceType::VEHICLE_DETECT, "vehicle detection"},
+    {DeviceType::AIMULTI_OBJECT_DETECT, "multi-object detection"},
+    {DeviceType::BINOCULAR_DEVICE, "binocular"},
+    {DeviceType::FISHEYE, "fisheye"},
+    {DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE, "two-sensor thermal dome"},
+    {DeviceType::DOMECORE, "dome core"},
+    {DeviceType::HUMAN_TEMPERATURE, "body temperature"},
+    {DeviceType::DOMECORE_THERMAL_DEVICE, "thermal dome core"},
+    {DeviceType::THERMAL_IPDOME, "thermal IP dome"},
+};
+
+std::string executableDir()
+{
+    std::error_code ec;
+    const fs::path objExe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : objExe.parent_path().string();
+}
+
+bool looksLikeDir(const std::string& p_strArg)
+{
+    return std::string::npos != p_strArg.find('/') || p_strArg == "." || p_strArg == "..";
+}
+
+bool isDir(const std::string& p_strPath)
+{
+    std::error_code ec;
+    return fs::is_directory(p_strPath, ec);
+}
+
+}  // namespace
+
+const char* deviceTypeName(int p_nDeviceType)
+{
+    for (const DeviceTypeName& row : kDeviceTypeNames)
+        if (row.nType == p_nDeviceType) return row.szName;
+    return nullptr;
+}
+
+std::vector<std::string> Profile::searchDirs()
+{
+    std::vector<std::string> vecDirs;
+    if (const char* szEnv = getenv("SENSORCTL_DEVICES"); nullptr != szEnv && *szEnv) vecDirs.push_back(szEnv);
+    const std::string strExeDir = executableDir();
+    if (!strExeDir.empty()) {
+        vecDirs.push_back((fs::path(strExeDir) / ".." / "share" / "sensorcontroller" / "devices").lexically_normal());
+        // In a build tree the executable sits some levels below the source tree's top.
+        for (fs::path p = strExeDir; !p.empty(); p = p.parent_path()) {
+            const fs::path objDevices = p / "devices";
+            if (isDir(objDevices.string()) && fs::exists(objDevices / "README.md")) {
+                vecDirs.push_back(objDevices.string());
+                break;
+            }
+            if (p == p.root_path()) break;
+        }
+    }
+    return vecDirs;
+}
+
+std::vector<std::string> Profile::available()
+{
+    std::vector<std::string> vecNames;
+    for (const std::string& strDir : searchDirs()) {
+        std::error_code ec;
+        for (const auto& objEntry : fs::directory_iterator(strDir, ec))
+            if (objEntry.is_directory() && fs::exists(objEntry.path().string() + kMachineInfoPath))
+                vecNames.push_back(objEntry.path().filename().string());
+    }
+    std::sort(vecNames.begin(), vecNames.end());
+    vecNames.erase(std::unique(vecNames.begin(), vecNames.end()), vecNames.end());
+    return vecNames;
+}
+
+Profile Profile::readDir(const std::string& p_strDir, std::string* p_pstrProblem)
+{
+    Profile objProfile;
+    objProfile.m_strDir = fs::absolute(p_strDir).lexically_normal().string();
+    while (objProfile.m_strDir.size() > 1 && '/' == objProfile.m_strDir.back()) objProfile.m_strDir.pop_back();
+    objProfile.m_strName = fs::path(objProfile.m_strDir).filename().string();
+    auto fnProblem = [&](const std::string& p_strText) {
+        if (nullptr != p_pstrProblem && p_pstrProblem->empty()) *p_pstrProblem = p_strText;
+    };
+
+    const std::string strMachine = objProfile.file(kMachineInfoPath);
+    const std::string strModules = objProfile.file(kModuleConfigPath);
+    if (!fs::exists(strMachine)) {
+        fnProblem("no machine information at " + strMachine);
+        return objProfile;
+    }
+    if (!fs::exists(strModules)) {
+        fnProblem("no module configuration at " + strModules);
+        return objProfile;
+    }
+    // The simulated host's own parsers read the files, through the profile as a flash root.
+    ScopedFlashRoot objRoot(objProfile.m_strDir);
+    if (!SystemInfoParser::parseMachineInfo(kMachineInfoPath, objProfile.m_objMachine)) {
+        fnProblem(strMachine + ": no deviceType");
+        return objProfile;
+    }
+    if (!ModuleConfigureParser::parse(kModuleConfigPath, objProfile.m_objMachine.getHardwareModel(),
+                                      objProfile.m_objMachine.getHardwareCode(), objProfile.m_vecModules)) {
+        fnProblem(strModules + ": does not parse");
+        return objProfile;
+    }
+    if (objProfile.m_vecModules.empty()) {
+        fnProblem(strModules + ": no module for hardware " + objProfile.m_objMachine.getHardwareModel() + " / " +
+                  objProfile.m_objMachine.getHardwareCode());
+        return objProfile;
+    }
+    for (const char* szDir : {kBaseStyleDir, kVariantStyleDir})
+        if (!isDir(objProfile.file(szDir))) {
+            fnProblem("no style directory at " + objProfile.file(szDir));
+            return objProfile;
+        }
+    return objProfile;
+}
+
+void Profile::requireChannel(int p_nChannel) const
+{
+    if (hasChannel(p_nChannel)) return;
+    const int nCount = channelCount();
+    throw usageError("no channel " + std::to_string(p_nChannel) + " on device '" + m_strName + "' (it has " +
+                     (1 == nCount ? std::string("channel 1") : "channels 1 to " + std::to_string(nCount)) + ")");
+}
+
+Profile Profile::find(const std::string& p_strNameOrDir)
+{
+    std::string strDir;
+    if (looksLikeDir(p_strNameOrDir)) {
+        strDir = p_strNameOrDir;
+    } else {
+        for (const std::string& strSearch : searchDirs())
+            if (isDir(strSearch + "/" + p_strNameOrDir)) {
+                strDir = strSearch + "/" + p_strNameOrDir;
+                break;
+            }
+        if (strDir.empty() && isDir(p_strNameOrDir)) strDir = p_strNameOrDir;
+    }
+    if (strDir.empty()) {
+        std::string strKnown;
+        for (const std::string& strName : available()) strKnown += (strKnown.empty() ? "" : ", ") + strName;
+        throw usageError(
+            "no device profile '" + p_strNameOrDir + "'" +
+            (strKnown.empty() ? std::string(" (no profile directory found)") : " (known: " + strKnown + ")"));
+    }
+    if (!isDir(strDir)) throw usageError("no device profile directory " + strDir);
+    std::string strProblem;
+    Profile objProfile = readDir(strDir, &strProblem);
+    if (!strProblem.empty()) throw usageError(strProblem);
+    return objProfile;
+}
+
+}  // namespace sensorctl

@@ -1,0 +1,48 @@
+// Device profiles: a flash tree under devices/ (or any directory) with machine information, module
+// configuration and the style files. Found by name next to the installed tool
+// (<bindir>/../share/sensorcontroller/devices), in $SENSORCTL_DEVICES, or in the source tree found upwards from
+// the executable's own location; a name with a slash, or an existing directory, is taken as the profile itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MachineInfo.h"
+#include "ModuleConfigure.h"
+
+namespace sensorctl {
+
+class Profile {
+public:
+    // Finds and checks a profile; a missing or incomplete one is a usage error naming the missing file.
+    static Profile find(const std::string& p_strNameOrDir);
+    // Reads a profile directory without the completeness checks' errors; lint reports what it lacks itself.
+    static Profile readDir(const std::string& p_strDir, std::string* p_pstrProblem);
+    // Directories searched for profiles by name, in order, and the profile names found there.
+    static std::vector<std::string> searchDirs();
+    static std::vector<std::string> available();
+
+    const std::string& dir() const { return m_strDir; }
+    const std::string& name() const { return m_strName; }
+    // The profile's file at a flash path ("/hd1/...").
+    std::string file(const std::string& p_strFlashPath) const { return m_strDir + p_strFlashPath; }
+    const MachineInfo& machine() const { return m_objMachine; }
+    int deviceType() const { return m_objMachine.getDeviceType(); }
+    // One module of the machine's model and code per channel, in document order.
+    int channelCount() const { return static_cast<int>(m_vecModules.size()); }
+    bool hasChannel(int p_nChannel) const { return p_nChannel >= 1 && p_nChannel <= channelCount(); }
+    const ModuleConfigure& module(int p_nChannel) const { return m_vecModules.at(p_nChannel - 1); }
+    // A usage error naming the channels the device has, unless it has p_nChannel.
+    void requireChannel(int p_nChannel) const;
+
+private:
+    std::string m_strDir;
+    std::string m_strName;
+    MachineInfo m_objMachine;
+    std::vector<ModuleConfigure> m_vecModules;
+};
+
+// The known device types (platform DeviceType) and a short word for each.
+const char* deviceTypeName(int p_nDeviceType);  // nullptr when unknown
+
+}  // namespace sensorctl

@@ -1,0 +1,67 @@
+#include "core/SchemeFiles.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/FlashPaths.h"
+#include "core/Session.h"
+
+namespace fs = std::filesystem;
+
+namespace sensorctl {
+
+namespace {
+
+// Far above any scheme count the library allows.
+constexpr int kSchemeProbeLimit = 64;
+
+std::string schemeFlashPath(bool p_bThermal, int p_nChannel, int p_nScheme)
+{
+    const std::string strDir = std::string(kSchemeFileDir) + "/";
+    if (p_bThermal) return strDir + "sensor-thermal" + std::to_string(p_nScheme) + ".cfg";
+    return strDir + "sensor" + std::to_string(p_nChannel) + "_" + std::to_string(p_nScheme) + ".cfg";
+}
+
+}  // namespace
+
+std::vector<KeyVal> readRecords(const std::string& p_strHostPath)
+{
+    std::vector<KeyVal> vecRecords;
+    std::ifstream objIn(p_strHostPath, std::ios::binary);
+    KeyVal stRecord;
+    while (objIn.read(reinterpret_cast<char*>(&stRecord), sizeof(stRecord))) vecRecords.push_back(stRecord);
+    return vecRecords;
+}
+
+SchemeFiles SchemeFiles::of(const Session& p_objSession, int p_nChannel)
+{
+    SchemeFiles objFiles;
+    objFiles.m_strRoot = p_objSession.root();
+    objFiles.m_nChannel = p_nChannel;
+    auto fnScan = [&](bool p_bThermal) {
+        objFiles.m_vecFiles.clear();
+        for (int n = 0; n < kSchemeProbeLimit; ++n) {
+            const std::string strPath = schemeFlashPath(p_bThermal, p_nChannel, n);
+            if (!fs::exists(objFiles.m_strRoot + strPath)) break;
+            objFiles.m_vecFiles.push_back(strPath);
+        }
+    };
+    fnScan(false);
+    if (objFiles.m_vecFiles.empty() && 1 != p_nChannel) {
+        fnScan(true);
+        objFiles.m_bThermal = !objFiles.m_vecFiles.empty();
+    }
+    return objFiles;
+}
+
+std::string SchemeFiles::flashPath(int p_nScheme) const
+{
+    return schemeFlashPath(m_bThermal, m_nChannel, p_nScheme);
+}
+
+std::vector<KeyVal> SchemeFiles::records(int p_nScheme) const
+{
+    return readRecords(m_strRoot + flashPath(p_nScheme));
+}
+
+}  // namespace sensorctl

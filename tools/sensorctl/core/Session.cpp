@@ -1,0 +1,144 @@
+#include "core/Session.h"
+
+#include <filesystem>
+
+#include "core/ExitCodes.h"
+#include "core/FlashPaths.h"
+#include "core/SimRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace sensorctl {
+
+namespace {
+
+bool isEmptyDir(const std::string& p_strDir)
+{
+    std::error_code ec;
+    return fs::is_empty(p_strDir, ec) && !ec;
+}
+
+void layFromProfile(const Profile& p_objProfile, const std::string& p_strRoot)
+{
+    std::error_code ec;
+    fs::copy(p_objProfile.dir(), p_strRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        throw failure("cannot lay the flash root " + p_strRoot + " from " + p_objProfile.dir() + ": " + ec.message());
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> parseClock(const std::string& p_strText)
+{
+    int nHour = -1, nMinute = -1;
+    char cExtra = 0;
+    if (2 != sscanf(p_strText.c_str(), "%d:%d%c", &nHour, &nMinute, &cExtra)) return std::nullopt;
+    if (nHour < 0 || nHour > 23 || nMinute < 0 || nMinute > 59) return std::nullopt;
+    return std::make_pair(nHour, nMinute);
+}
+
+Session::Session(const Profile& p_objProfile, const std::string& p_strRoot)
+    : m_objProfile(p_objProfile), m_vecChannels(static_cast<size_t>(p_objProfile.channelCount()))
+{
+    if (p_strRoot.empty()) {
+        m_pTempRoot = std::make_unique<TempRoot>();
+        m_strRoot = m_pTempRoot->dir();
+        layFromProfile(m_objProfile, m_strRoot);
+        m_bLaid = true;
+    } else {
+        std::error_code ec;
+        m_strRoot = fs::absolute(p_strRoot, ec).lexically_normal().string();
+        while (m_strRoot.size() > 1 && '/' == m_strRoot.back()) m_strRoot.pop_back();
+        if (fs::exists(m_strRoot, ec) && !fs::is_directory(m_strRoot, ec))
+            throw usageError("flash root " + m_strRoot + " is not a directory");
+        fs::create_directories(m_strRoot, ec);
+        if (ec) throw failure("cannot create the flash root " + m_strRoot + ": " + ec.message());
+        if (isEmptyDir(m_strRoot)) {
+            layFromProfile(m_objProfile, m_strRoot);
+            m_bLaid = true;
+        } else if (!fs::exists(m_strRoot + kMachineInfoPath)) {
+            // Never run the camera (whose factory reset deletes files) on a directory that is not a flash tree.
+            throw usageError("flash root " + m_strRoot + " is not empty and holds no " + kMachineInfoPath);
+        }
+    }
+    sim::setTimeScale(kCommandTimeScale);
+    useFlashRoot(m_strRoot);
+}
+
+Session::~Session()
+{
+    shutDownAll();
+    useFlashRoot("");
+}
+
+Session::Channel& Session::slot(int p_nChannel)
+{
+    m_objProfile.requireChannel(p_nChannel);
+    return m_vecChannels[static_cast<size_t>(p_nChannel - 1)];
+}
+
+ISensorController& Session::bringUp(int p_nChannel)
+{
+    Channel& stChannel = slot(p_nChannel);
+    if (stChannel.pController) return *stChannel.pController;
+    stChannel.pVideo = std::make_unique<sim::VideoModule>();
+    stChannel.pController = std::make_unique<ISensorController>();
+    stChannel.pController->setChannelID(p_nChannel);
+    stChannel.pController->setVideoStreamModule(stChannel.pVideo.get());
+    stChannel.pController->init(m_objProfile.module(p_nChannel));
+    if (!stChannel.pController->getSensorStatus())
+        throw failure("channel " + std::to_string(p_nChannel) + " did not come up (see --verbose)");
+    return *stChannel.pController;
+}
+
+void Session::bringUpAll()
+{
+    for (int n = 1; n <= m_objProfile.channelCount(); ++n) bringUp(n);
+}
+
+bool Session::isUp(int p_nChannel) const
+{
+    return m_objProfile.hasChannel(p_nChannel) &&
+           nullptr != m_vecChannels[static_cast<size_t>(p_nChannel - 1)].pController;
+}
+
+ISensorController& Session::controller(int p_nChannel)
+{
+    return bringUp(p_nChannel);
+}
+
+sim::VideoModule& Session::video(int p_nChannel)
+{
+    bringUp(p_nChannel);
+    return *slot(p_nChannel).pVideo;
+}
+
+void Session::shutDown(int p_nChannel)
+{
+    Channel& stChannel = slot(p_nChannel);
+    if (stChannel.pController) {
+        stChannel.pController->uinit();
+        stChannel.pController.reset();
+    }
+    stChannel.pVideo.reset();
+}
+
+void Session::shutDownAll()
+{
+    // The thermal channel goes first: channel 1's thread serves requests that the others post.
+    for (int n = m_objProfile.channelCount(); n >= 1; --n) shutDown(n);
+}
+
+void Session::setClock(int p_nHour, int p_nMinute)
+{
+    sim::setTime(p_nHour, p_nMinute);
+    m_optClock = std::make_pair(p_nHour, p_nMinute);
+}
+
+void Session::useRealClock()
+{
+    sim::useRealTime();
+    m_optClock.reset();
+}
+
+}  // namespace sensorctl
