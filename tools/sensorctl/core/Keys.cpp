@@ -24,12 +24,6 @@ std::optional<u32> parseKeyNumber(const std::string& p_strText)
     return static_cast<u32>(nValue);
 }
 
-std::string upper(std::string p_strText)
-{
-    for (char& c : p_strText) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return p_strText;
-}
-
 }  // namespace
 
 KeyFacts keyFacts(u32 p_nKey)
@@ -39,9 +33,9 @@ KeyFacts keyFacts(u32 p_nKey)
     if (nullptr == pInfo) return stFacts;
     stFacts.bKnown = true;
     stFacts.strName = nullptr != pInfo->szName ? pInfo->szName : "";
-    stFacts.bStoredOnly = 0 != (pInfo->nFlags & SENSOR_KEY_STORED_ONLY);
-    stFacts.bNoMapRow = 0 != (pInfo->nFlags & SENSOR_KEY_NO_MAP_ROW);
-    stFacts.bVideo = 0 != (pInfo->nFlags & SENSOR_KEY_VIDEO);
+    stFacts.bStoredOnly = 0 != (pInfo->nFlags & SENSOR_KEY_FLAG_STORED_ONLY);
+    stFacts.bNoMapRow = 0 == (pInfo->nFlags & SENSOR_KEY_FLAG_MAP_ROW);
+    stFacts.bVideo = 0 != (pInfo->nFlags & SENSOR_KEY_FLAG_TO_VIDEO);
     return stFacts;
 }
 
@@ -66,9 +60,7 @@ std::optional<u32> resolveKey(const std::string& p_strText, const Style* p_pStyl
 {
     if (const std::optional<u32> optNumber = parseKeyNumber(p_strText)) return optNumber;
     if (p_strText.empty()) return std::nullopt;
-    const std::string strUpper = upper(p_strText);
-    const std::string strName = 0 == strUpper.rfind("KEY_", 0) ? strUpper : "KEY_" + strUpper;
-    if (const SensorKeyInfo* pInfo = sensorKeyInfoByName(strName.c_str())) return pInfo->nKey;
+    if (const SensorKeyInfo* pInfo = sensorKeyInfoByName(p_strText.c_str())) return pInfo->nKey;
     if (nullptr != p_pStyle)
         if (const StyleParam* pParam = p_pStyle->paramByLabel(p_strText)) return pParam->nId;
     return std::nullopt;

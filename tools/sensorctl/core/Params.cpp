@@ -173,6 +173,18 @@ int schemeModeFromText(const std::string& p_strText)
     return -1;
 }
 
+int schemeMode(Session& p_objSession, int p_nChannel)
+{
+    ISensorController& objController = p_objSession.bringUp(p_nChannel);
+    int nScheme = -1;
+    objController.getParamScheme(nScheme);
+    const std::vector<KeyVal> vecRow0 =
+        0 == nScheme ? currentRecords(objController) : SchemeFiles::of(p_objSession, p_nChannel).records(0);
+    for (const KeyVal& stRecord : vecRow0)
+        if (KEY_SCHEME_MODE == stRecord.key) return static_cast<int>(stRecord.value);
+    return 0;
+}
+
 nlohmann::json status(Session& p_objSession, int p_nChannel)
 {
     const Profile& objProfile = p_objSession.profile();
@@ -205,12 +217,8 @@ nlohmann::json status(Session& p_objSession, int p_nChannel)
     j["scheme"] = nScheme;
     j["schemes"] = objFiles.count();
 
-    // The scheme mode lives in row 0; the current row holds a copy of it.
-    int nMode = 0;
+    const int nMode = schemeMode(p_objSession, p_nChannel);
     const std::vector<KeyVal> vecCurrent = currentRecords(objController);
-    const std::vector<KeyVal> vecRow0 = 0 == nScheme ? vecCurrent : objFiles.records(0);
-    for (const KeyVal& stRecord : vecRow0)
-        if (KEY_SCHEME_MODE == stRecord.key) nMode = static_cast<int>(stRecord.value);
     j["mode"] = schemeModeName(nMode);
     j["mode_value"] = nMode;
     j["auto_switch"] = 0 != nAuto;

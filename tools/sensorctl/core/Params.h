@@ -45,6 +45,8 @@ nlohmann::json setParameters(ISensorController& p_objController, const Style& p_
 // The scheme mode (KEY_SCHEME_MODE in row 0) by name and back.
 const char* schemeModeName(int p_nMode);               // normal, schedule, daynight; "unknown" otherwise
 int schemeModeFromText(const std::string& p_strText);  // -1 when not a mode
+// The scheme mode in force: row 0's value (from memory when row 0 is current, else from its file).
+int schemeMode(Session& p_objSession, int p_nChannel);
 
 // status: {device_type, device, hardware_model, hardware_code, module_id, detail, channel, channels, thermal,
 //   lens_id, light_type, initialised, scheme, schemes, mode, mode_value, auto_switch, windows: [{scheme, start,

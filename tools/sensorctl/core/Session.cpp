@@ -4,6 +4,7 @@
 
 #include "core/ExitCodes.h"
 #include "core/FlashPaths.h"
+#include "core/SimCamera.h"
 #include "core/SimRoot.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +82,7 @@ ISensorController& Session::bringUp(int p_nChannel)
 {
     Channel& stChannel = slot(p_nChannel);
     if (stChannel.pController) return *stChannel.pController;
+    offerDynamicLists(p_nChannel);
     stChannel.pVideo = std::make_unique<sim::VideoModule>();
     stChannel.pController = std::make_unique<ISensorController>();
     stChannel.pController->setChannelID(p_nChannel);

@@ -182,4 +182,25 @@ nlohmann::json Style::toJson() const
     return {{"tabs", jTabs}};
 }
 
+StyleChanges compareStyles(const Style& p_objBefore, const Style& p_objAfter)
+{
+    StyleChanges stChanges;
+    for (const StyleParam& stBefore : p_objBefore.params()) {
+        const StyleParam* pAfter = p_objAfter.param(stBefore.nId);
+        if (nullptr == pAfter) {
+            stChanges.vecRemovedParams.push_back(&stBefore);
+            continue;
+        }
+        StyleChanges::RemovedItems stRemoved{&stBefore, {}};
+        for (const StyleItem& stItem : stBefore.vecItems)
+            if (nullptr == pAfter->itemByIndex(stItem.nIndex)) stRemoved.vecItems.push_back(stItem);
+        if (!stRemoved.vecItems.empty()) stChanges.vecRemovedItems.push_back(stRemoved);
+        if (stBefore.optDefault && pAfter->optDefault && *stBefore.optDefault != *pAfter->optDefault)
+            stChanges.vecNewDefaults.push_back({pAfter, *stBefore.optDefault});
+    }
+    for (const StyleParam& stAfter : p_objAfter.params())
+        if (nullptr == p_objBefore.param(stAfter.nId)) stChanges.vecAddedParams.push_back(&stAfter);
+    return stChanges;
+}
+
 }  // namespace sensorctl

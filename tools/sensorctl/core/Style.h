@@ -66,6 +66,23 @@ private:
     std::vector<StyleParam> m_vecParams;
 };
 
+// What changed from one stage of a style to the next (merged to adjusted, say).
+struct StyleChanges {
+    struct RemovedItems {
+        const StyleParam* pParam;  // in the earlier style
+        std::vector<StyleItem> vecItems;
+    };
+    std::vector<RemovedItems> vecRemovedItems;
+    std::vector<const StyleParam*> vecRemovedParams;  // in the earlier style
+    std::vector<const StyleParam*> vecAddedParams;    // in the later style
+    struct NewDefault {
+        const StyleParam* pParam;  // in the later style
+        long nFrom;
+    };
+    std::vector<NewDefault> vecNewDefaults;
+};
+StyleChanges compareStyles(const Style& p_objBefore, const Style& p_objAfter);
+
 bool equalsIgnoreCase(const std::string& p_strA, const std::string& p_strB);
 
 }  // namespace sensorctl

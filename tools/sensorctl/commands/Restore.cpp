@@ -1,0 +1,66 @@
+// revert, restore KEY, reset --yes: going back to the saved file, to a key's stored value, to the factory set.
+#include "core/Command.h"
+#include "core/Console.h"
+#include "core/ExitCodes.h"
+#include "core/Keys.h"
+
+namespace sensorctl {
+namespace {
+
+void report(Context& p_objContext, const std::string& p_strWhat, bool p_bOk, const nlohmann::json& p_jExtra)
+{
+    if (p_objContext.json()) {
+        nlohmann::json j = p_jExtra;
+        j["ok"] = p_bOk;
+        p_objContext.printJson(j);
+    } else {
+        say("%s: %s\n", p_strWhat.c_str(), p_bOk ? "ok" : "failed");
+    }
+}
+
+CommandRun setupRevert(CLI::App&)
+{
+    return [](Context& p_objContext) {
+        const bool bOk = p_objContext.controller().resetToLastParameters();
+        report(p_objContext, "revert to the saved scheme file", bOk, nlohmann::json::object());
+        return bOk ? kExitOk : kExitFailed;
+    };
+}
+
+CommandRun setupRestore(CLI::App& p_objSub)
+{
+    auto pKey = std::make_shared<std::string>();
+    p_objSub.add_option("KEY", *pKey, "key as for get")->required();
+    return [pKey](Context& p_objContext) {
+        const u32 nKey = requireKey(*pKey, &p_objContext.adjustedStyle());
+        ISensorController& objController = p_objContext.controller();
+        const int nResult = objController.restore(static_cast<int>(nKey));
+        int nValue = 0;
+        const bool bRead = objController.getParameter(static_cast<int>(nKey), nValue);
+        if (-1 == nResult) throw failure(keyName(nKey) + " is not a key of the current scheme");
+        report(p_objContext, "restore " + keyName(nKey) + (bRead ? "=" + std::to_string(nValue) : ""), 0 == nResult,
+               {{"key", nKey}, {"name", keyName(nKey)}, {"result", nResult}, {"value", nValue}});
+        return 0 == nResult ? kExitOk : kExitFailed;
+    };
+}
+
+CommandRun setupReset(CLI::App& p_objSub)
+{
+    auto pYes = std::make_shared<bool>(false);
+    p_objSub.add_flag("--yes", *pYes, "confirm: every scheme of the channel goes back to the factory values");
+    return [pYes](Context& p_objContext) {
+        if (!*pYes) throw usageError("reset deletes the channel's saved schemes; confirm with reset --yes");
+        const bool bOk = p_objContext.controller().resetParameters();
+        report(p_objContext, "factory reset of channel " + std::to_string(p_objContext.channel()), bOk,
+               {{"channel", p_objContext.channel()}});
+        return bOk ? kExitOk : kExitFailed;
+    };
+}
+
+}  // namespace
+
+SENSORCTL_COMMAND({"revert", "re-apply the current scheme's saved file, discarding unsaved changes", setupRevert});
+SENSORCTL_COMMAND({"restore", "send a key's stored value of the current scheme to the ISP again", setupRestore});
+SENSORCTL_COMMAND({"reset", "factory reset of the channel (needs --yes)", setupReset});
+
+}  // namespace sensorctl

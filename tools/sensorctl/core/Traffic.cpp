@@ -1,0 +1,59 @@
+#include "core/Traffic.h"
+
+#include "ia_ioctrl.h"
+#include "core/Keys.h"
+
+namespace sensorctl {
+
+namespace {
+
+const char* const kOptionNames[] = {"set", "get", "range", "correct", "status"};
+
+std::string optionName(int p_nOpt)
+{
+    if (p_nOpt >= 0 && p_nOpt < static_cast<int>(sizeof(kOptionNames) / sizeof(kOptionNames[0])))
+        return kOptionNames[p_nOpt];
+    return "opt" + std::to_string(p_nOpt);
+}
+
+}  // namespace
+
+std::string ispCallText(const sim::IspCall& p_stCall)
+{
+    return "ch" + std::to_string(p_stCall.channel + 1) + " " + optionName(p_stCall.opt) + " " +
+           std::to_string(p_stCall.cmd) + " " + keyName(static_cast<u32>(p_stCall.cmd)) + " = " +
+           std::to_string(p_stCall.value()) + " -> " + std::to_string(p_stCall.result);
+}
+
+nlohmann::json ispCallJson(const sim::IspCall& p_stCall)
+{
+    return {{"channel", p_stCall.channel + 1},
+            {"cmd", p_stCall.cmd},
+            {"name", keyName(static_cast<u32>(p_stCall.cmd))},
+            {"opt", p_stCall.opt},
+            {"value", p_stCall.value()},
+            {"result", p_stCall.result}};
+}
+
+std::string noticeText(const sim::VideoModule::Notice& p_stNotice)
+{
+    return "ch" + std::to_string(p_stNotice.channel) + " notice " + std::to_string(p_stNotice.key) + " " +
+           keyName(static_cast<u32>(p_stNotice.key)) + " = " + std::to_string(p_stNotice.value);
+}
+
+nlohmann::json noticeJson(const sim::VideoModule::Notice& p_stNotice)
+{
+    return {{"channel", p_stNotice.channel},
+            {"key", p_stNotice.key},
+            {"name", keyName(static_cast<u32>(p_stNotice.key))},
+            {"value", p_stNotice.value}};
+}
+
+std::vector<sim::IspCall> takeIspCalls()
+{
+    std::vector<sim::IspCall> vecCalls = sim::ispCalls();
+    sim::clearIspCalls();
+    return vecCalls;
+}
+
+}  // namespace sensorctl
