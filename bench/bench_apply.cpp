@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "KeyCmdMap.h"
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <set>
 
-#include "KeyCmdMap.h"
 #include "SensorFile.h"
+#include "SensorKeyInfo.h"
 #include "SensorTestSupport.h"
 #include "sensor.h"
 
@@ -32,13 +32,11 @@ const Profile kProfiles[] = {
     {"panorama", 1, 1, 1, {KEY_PANO_YAW_4, 0}, {1536, 0}},     // stitching tab; fixed lens: no focus
 };
 
-// Keys a scheme may hold: the table's keys and the second members of the light pairs.
+// Keys a scheme may hold: the map's keys and the second members of the light pairs.
 bool knownKey(u32 key)
 {
-    for (u32 i = 0; i < g_nKeyCmdTableRows; ++i)
-        if (g_astKeyCmdTable[i].key == key) return true;
-    return KEY_IR_MANUAL_STRG_MEDIUM_INTELL == key || KEY_IR_MANUAL_STRG_FAR_INTELL == key ||
-           KEY_WHITE_MANUAL_STRG_MEDIUM_INTELL == key || KEY_WHITE_MANUAL_STRG_FAR_INTELL == key;
+    const SensorKeyInfo* pInfo = sensorKeyInfo(key);
+    return pInfo && 0 != (pInfo->nFlags & (SENSOR_KEY_FLAG_MAP_ROW | SENSOR_KEY_FLAG_LIGHT_PAIR));
 }
 
 TEST(Profiles, EveryChannelGivesAFactorySet)

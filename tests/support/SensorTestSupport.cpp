@@ -97,12 +97,6 @@ std::vector<KeyVal> row(const std::vector<std::pair<u32, u32>>& records)
     return out;
 }
 
-void buildStore(ISensorController& c, const std::vector<KeyVal>& factory, u32 schemeSum)
-{
-    c.buildSchemeStore(factory.data(), static_cast<u32>(factory.size()), schemeSum);
-    TA::curScheme(c) = 0;
-}
-
 std::vector<sim::IspCall> callsOf(int cmd)
 {
     std::vector<sim::IspCall> out;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ISensorController.h"
-#include "TestAccess.h"
 #include "sim/Sim.h"
 
 namespace sensortest {
@@ -42,9 +41,6 @@ std::string profileDir(const std::string& profile);
 
 // A scheme row of records with the given keys and values.
 std::vector<KeyVal> row(const std::vector<std::pair<u32, u32>>& records);
-
-// Builds a controller's store from a factory row (same code that init uses), row 0 current.
-void buildStore(ISensorController& c, const std::vector<KeyVal>& factory, u32 schemeSum);
 
 // ISP calls of one command (any option) since the last clear.
 std::vector<sim::IspCall> callsOf(int cmd);

@@ -1,7 +1,7 @@
 // Composite handlers: the day/night records built from the current scheme, mirror and beaway acting on each other.
 #include <cstring>
 
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

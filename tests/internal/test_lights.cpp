@@ -2,7 +2,7 @@
 // value, heater and temperature reads, the infrared LED record.
 #include <functional>
 
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

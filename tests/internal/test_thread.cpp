@@ -4,7 +4,7 @@
 #include <future>
 #include <thread>
 
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

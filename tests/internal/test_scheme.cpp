@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <map>
 
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

@@ -1,6 +1,7 @@
 // Saving, reverting, restoring single keys and the factory reset, on the plain camera.
 #include <algorithm>
 
+#include "InternalSupport.h"
 #include "bringup_fixture.h"
 
 using namespace sensortest;

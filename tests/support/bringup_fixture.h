@@ -57,12 +57,6 @@ inline std::string bytesOf(const std::vector<KeyVal>& recs)
     return std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(KeyVal));
 }
 
-inline std::vector<KeyVal> rowOf(ISensorController& c, u32 scheme)
-{
-    const KeyVal* p = TA::store(c)[scheme];
-    return std::vector<KeyVal>(p, p + TA::keyValSum(c));
-}
-
 // Value of the first record with the key; -1 when absent.
 inline long valueOf(const std::vector<KeyVal>& recs, u32 key)
 {
@@ -102,26 +96,6 @@ inline bool threadServesRequest(int channel)
     ISensorController::m_nChanneldDosomething = -1;
     return bServed;
 }
-
-// A store (and the key map) built without init for a unit test, released at the end of the scope.
-class ScopedStore {
-public:
-    ScopedStore(ISensorController& c, const std::vector<KeyVal>& factory, u32 schemes) : m_c(c)
-    {
-        sensortest::buildStore(c, factory, schemes);
-        c.buildKeyCmdMap();
-    }
-    ~ScopedStore()
-    {
-        m_c.releaseKeyCmdMap();
-        m_c.releaseSchemeStore();
-    }
-    ScopedStore(const ScopedStore&) = delete;
-    ScopedStore& operator=(const ScopedStore&) = delete;
-
-private:
-    ISensorController& m_c;
-};
 
 // A fresh flash root with a device profile and a video module; controllers are made after it.
 class ProfileTest : public ::testing::Test {

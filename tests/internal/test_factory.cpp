@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "SensorFile.h"
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

@@ -1,7 +1,7 @@
 // Shutter stepping by position in the ISP's list for the maximum shutter.
 #include <climits>
 
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

@@ -2,7 +2,7 @@
 // camera version.
 #include <functional>
 
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 #include "ZoomRatio.h"
 
 using namespace sensortest;

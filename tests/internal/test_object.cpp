@@ -1,5 +1,5 @@
 // The controller object: construction, channel set-up, the value cache and the schedule check.
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 
@@ -131,10 +131,17 @@ TEST_F(ObjectTest, ParamCheckWindowCodes)
         u32 sh, sm, eh, em;
         int expect;
     } cases[] = {
-        {8, 0, 8, 0, 507},   {23, 0, 24, 0, 0},  {24, 1, 0, 0, 505}, {8, 0, 20, 0, 0},
-        {25, 0, 26, 0, 505}, {8, 0, 24, 1, 506}, {20, 0, 8, 0, 507}, {0, 0, 24, 0, 0},
+        {8, 0, 8, 0, 507},
+        {23, 0, 24, 0, 0},
+        {24, 1, 0, 0, 505},
+        {8, 0, 20, 0, 0},
+        {25, 0, 26, 0, 505},
+        {8, 0, 24, 1, 506},
+        {20, 0, 8, 0, 507},
+        {0, 0, 24, 0, 0},
         // Hours that wrap a 32-bit HHMM into a plausible time are still out of range.
-        {42949673, 0, 24, 0, 505}, {8, 0, 42949673, 0, 506},
+        {42949673, 0, 24, 0, 505},
+        {8, 0, 42949673, 0, 506},
     };
     ISensorController c;
     buildStore(c, factory(), 4);

@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

@@ -1,5 +1,5 @@
 // The callable wrapper and its reference-counted pointer.
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

@@ -1,5 +1,5 @@
 // The apply loop through the simulated camera: what reaches the ISP and the video module, and what is cached.
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 
+#include "InternalSupport.h"
 #include "bringup_fixture.h"
 
 using namespace sensortest;

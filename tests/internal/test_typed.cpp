@@ -1,6 +1,7 @@
 // Named getters and setters: each reaches its own key; day/night mode always reads; mirror saves at once.
 #include <algorithm>
 
+#include "InternalSupport.h"
 #include "bringup_fixture.h"
 
 using namespace sensortest;

@@ -1,5 +1,6 @@
 // Reading parameters back: single values, id lists, the whole scheme as text, and the sensor check.
 #include "SensorKeyVal.h"
+#include "InternalSupport.h"
 #include "bringup_fixture.h"
 
 using namespace sensortest;

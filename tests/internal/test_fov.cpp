@@ -1,5 +1,5 @@
 // Field-of-view sync: the channel's zoom entry read from the sync file and applied.
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

@@ -1,4 +1,5 @@
 // Bringing a channel up and down: files against the layout version, machine facts, scheme mode, UI flags.
+#include "InternalSupport.h"
 #include "bringup_fixture.h"
 
 using namespace sensortest;

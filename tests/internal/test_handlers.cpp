@@ -1,5 +1,5 @@
 // The ISP gate and the simple handlers: lens lock, busy gates, forced shutter, notifications.
-#include "SensorTestSupport.h"
+#include "InternalSupport.h"
 
 using namespace sensortest;
 

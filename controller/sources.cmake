@@ -1,0 +1,32 @@
+# The controller library's sources, one line per file.
+set(SENSORCONTROLLER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerApply.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerComposite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerFov.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerHandlers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerInit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerKeyMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerLens.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerLights.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerQuery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerRange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerRestore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerScheme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerShutter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerTyped.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyCmdMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorDetailField.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorDiag.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorDnaStyle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorFactory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorKeyInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorKeyVal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorKeyValCorrect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorParamFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorStyleMerge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZoomRatio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sensor.cpp
+)
