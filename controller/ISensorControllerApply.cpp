@@ -2,7 +2,9 @@
 #include <cstdio>
 
 #include "ISensorController.h"
+#include "SensorDiag.h"
 #include "SensorKeyVal.h"
+#include "ia_ioctrl.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
+#include "SensorDiag.h"
 
 void ISensorController::buildKeyCmdMap()
 {

@@ -9,10 +9,12 @@
 
 #include "ISensorController.h"
 #include "QVFile.h"
+#include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"
 #include "StringHandler.h"
+#include "ia_ioctrl.h"
 
 namespace {
 const unsigned kPathSize = 256;

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "ISensorController.h"
+#include "SensorDiag.h"
+#include "ia_ioctrl.h"
 
 namespace {
 // The commands whose range the host may ask for (ISP command = key).

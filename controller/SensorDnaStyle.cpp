@@ -8,6 +8,7 @@
 #include "ISensorController.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
+#include "ia_ioctrl.h"
 
 namespace {
 
