@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "GThread.h"
+#include "HostSystem.h"
 #include "MachineInfo.h"
 #include "ModuleConfigure.h"
 #include "QVMutex.h"
-#include "SensorDebug.h"
-#include "SensorExport.h"
+#include "SensorDiag.h"
 #include "SensorKeys.h"
 #include "SensorTypes.h"
 #include "VideoStreamModule.h"
-
-// The host's thread class (GThread.h); the controller holds one by pointer.
-class GThread;
+#include "function.h"
+#include "ia_ioctrl.h"
 
 // Process-wide show-beaway flag of the UI style, shared by all channels.
-extern SENSOR_API std::atomic<bool> g_bShoWBeawayFalg;
-SENSOR_API void setshowBeawayFalg(bool p_bShow);
-SENSOR_API bool getshowBeawayFalg();
+extern std::atomic<bool> g_bShoWBeawayFalg;
+void setshowBeawayFalg(bool p_bShow);
+bool getshowBeawayFalg();
 
-class SENSOR_API ISensorController {
+class ISensorController {
 public:
     // Status bits of m_byStatus.
     enum : u32 {

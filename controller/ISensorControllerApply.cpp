@@ -2,9 +2,7 @@
 #include <cstdio>
 
 #include "ISensorController.h"
-#include "SensorDiag.h"
 #include "SensorKeyVal.h"
-#include "ia_ioctrl.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 #include <cstring>
 
 #include "ISensorController.h"
-#include "SensorDiag.h"
-#include "ia_ioctrl.h"
 
 namespace {
 // Lens commands (and the heater and temperature reads among them) that the zoom/focus lock drops.

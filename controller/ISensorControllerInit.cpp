@@ -4,10 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "GThread.h"
 #include "HostSystem.h"
 #include "ISensorController.h"
-#include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"

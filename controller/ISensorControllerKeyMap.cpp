@@ -3,7 +3,6 @@
 
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
-#include "SensorDiag.h"
 
 void ISensorController::buildKeyCmdMap()
 {

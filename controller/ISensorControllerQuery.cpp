@@ -9,12 +9,10 @@
 
 #include "ISensorController.h"
 #include "QVFile.h"
-#include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"
 #include "StringHandler.h"
-#include "ia_ioctrl.h"
 
 namespace {
 const unsigned kPathSize = 256;

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "ISensorController.h"
-#include "SensorDiag.h"
-#include "ia_ioctrl.h"
 
 namespace {
 // The commands whose range the host may ask for (ISP command = key).

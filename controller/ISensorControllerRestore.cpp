@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ISensorController.h"
-#include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"

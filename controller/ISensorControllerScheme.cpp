@@ -5,7 +5,6 @@
 #include "ISensorController.h"
 #include "QuorvelTime.h"
 #include "SchemeWindow.h"
-#include "SensorDiag.h"
 #include "SensorKeyVal.h"
 
 namespace {

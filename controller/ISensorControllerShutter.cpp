@@ -3,7 +3,6 @@
 
 #include "ISensorController.h"
 #include "StringHandler.h"
-#include "ia_ioctrl.h"
 
 namespace {
 const unsigned kShutterListMax = 30;

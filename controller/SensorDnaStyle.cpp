@@ -8,7 +8,6 @@
 #include "ISensorController.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
-#include "ia_ioctrl.h"
 
 namespace {
 

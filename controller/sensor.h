@@ -2,8 +2,7 @@
 #pragma once
 
 #include "ModuleConfigure.h"
-#include "SensorExport.h"
 #include "SensorTypes.h"
 
-SENSOR_API int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig* p_stSysConf);
-SENSOR_API void uinitSysConf(SysConfig* p_stSysConf);
+int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig* p_stSysConf);
+void uinitSysConf(SysConfig* p_stSysConf);

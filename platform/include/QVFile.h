@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "HostInt64.h"
 #include "HostTypes.h"
 
 class QVFile {

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "InternalSupport.h"
-#include "SensorDiag.h"
 
 using namespace sensortest;
 

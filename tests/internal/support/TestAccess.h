@@ -1,7 +1,6 @@
 // Test-only view of the controller's private state.
 #pragma once
 
-#include "GThread.h"
 #include "ISensorController.h"
 
 struct ISensorControllerTestAccess {

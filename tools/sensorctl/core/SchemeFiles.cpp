@@ -47,7 +47,8 @@ SchemeFiles SchemeFiles::of(const Session& p_objSession, int p_nChannel)
         }
     };
     fnScan(false);
-    if (objFiles.m_vecFiles.empty() && 1 != p_nChannel) {
+    // A single-sensor thermal camera brings its one channel up as 1 and keeps thermal files.
+    if (objFiles.m_vecFiles.empty()) {
         fnScan(true);
         objFiles.m_bThermal = !objFiles.m_vecFiles.empty();
     }

@@ -74,10 +74,11 @@ void installHandlers()
 
 }  // namespace
 
-TempRoot::TempRoot()
+TempRoot::TempRoot(const std::string& p_strBase)
 {
     std::error_code ec;
-    std::string strTemplate = (fs::temp_directory_path(ec) / "sensorctl-XXXXXX").string();
+    std::string strTemplate =
+        ((p_strBase.empty() ? fs::temp_directory_path(ec) : fs::path(p_strBase)) / "sensorctl-XXXXXX").string();
     if (ec) strTemplate = "/tmp/sensorctl-XXXXXX";
     std::vector<char> vecName(strTemplate.begin(), strTemplate.end());
     vecName.push_back('\0');
