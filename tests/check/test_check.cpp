@@ -190,10 +190,12 @@ TEST(CheckCommand, ExitStatusTableAndJsonFollowTheFindings)
     }
     EXPECT_EQ((std::vector<unsigned>{KEY_BRIGHTNESS, KEY_CONTRAST, KEY_GAMMA}), vecKeys);
 
-    // The thermal channel alone, clean; a channel the device lacks and an unknown key are usage errors.
-    run = runCheck("--device " + broken.dir() + " --channel 2 --keys 34");
+    // The thermal channel alone, clean, saying that it has no gamma; a channel the device lacks and an unknown
+    // key are usage errors.
+    run = runCheck("--device " + broken.dir() + " --channel 2 --keys 34,2528");
     EXPECT_EQ(0, run.nExit) << run.strOut;
     EXPECT_EQ(std::string::npos, run.strOut.find("channel 1 ")) << run.strOut;
+    EXPECT_NE(std::string::npos, run.strOut.find("not in this channel's factory set")) << run.strOut;
     EXPECT_EQ(2, runCheck("--device " + broken.dir() + " --channel 3").nExit);
     EXPECT_EQ(2, runCheck("--device " + broken.dir() + " --keys NoSuchKey").nExit);
     EXPECT_EQ(2, runCheck("--device " + broken.dir() + " --channel 1 --all-channels").nExit);

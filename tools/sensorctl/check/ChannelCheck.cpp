@@ -214,6 +214,15 @@ private:
             }
             m_rep.vecKeyRows.push_back(r);
         }
+        // A key asked for that this channel does not carry is said so, not passed over in silence.
+        for (u32 nKey : m_opt.vecKeys) {
+            if (inFactory(nKey)) continue;
+            Row r;
+            r.nKey = nKey;
+            if (const SensorKeyInfo* pInfo = sensorKeyInfo(nKey)) r.strName = pInfo->szName;
+            r.warn("factory set", "not in this channel's factory set: nothing to walk");
+            m_rep.vecKeyRows.push_back(r);
+        }
     }
 
     // A parameter to change in every scheme before the reset: one with a second allowed value.
