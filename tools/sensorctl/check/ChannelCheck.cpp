@@ -144,6 +144,8 @@ private:
 
     void firstBootFiles(Row& r)
     {
+        r.pass("channel", "the first boot drove ISP channel " + str(m_rig.ispChannel()) + " and created " +
+                              str(m_nSchemes) + " scheme files, " + m_rig.schemeFilePath(0) + " first");
         for (u32 s = 0; s < m_nSchemes; ++s) {
             bool bLayout = false;
             const std::string strDiff = differences(m_vecFactory, m_vecFirstBoot[s], bLayout);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/Profile.h"
+
 namespace sensorctl {
 namespace check {
 
@@ -66,7 +68,9 @@ std::string reportText(const CheckReport& p_objReport)
 {
     std::string out;
     for (const ChannelReport& ch : p_objReport.vecChannels) {
-        out += "channel " + std::to_string(ch.nChannel) + " of " + p_objReport.strProfile + "\n";
+        const char* szType = deviceTypeName(p_objReport.nDeviceType);
+        out += "channel " + std::to_string(ch.nChannel) + " of " + p_objReport.strProfile + " (device type " +
+               std::to_string(p_objReport.nDeviceType) + (szType ? std::string(", ") + szType : std::string()) + ")\n";
         std::vector<Line> lines;
         lines.push_back({"result", "key", "name", "label", "passed", "out of range", "first failure"});
         for (const Row& r : ch.vecChannelRows) lines.push_back(lineOf(r));
