@@ -12,6 +12,8 @@ namespace {
 const char* const kSchemeFileFormat = "/mnt/mtd/code/config_file/sensor%d_%d.cfg";
 const char* const kThermalSchemeFileFormat = "/mnt/mtd/code/config_file/sensor-thermal%d.cfg";
 
+// Channels of a camera: 1 and, on a two-sensor camera, 2.
+const int kMaxChannels = 2;
 const int kForcedThermalDeviceType = DeviceType::THERMAL_DEVICE;  // a single thermal sensor: always channel 2
 const int kThermalDeviceTypes[] = {DeviceType::THERMAL_DEVICE, DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE,
                                    DeviceType::BINOCULAR_DEVICE, DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE,
@@ -65,6 +67,8 @@ ISensorController::ISensorController()
       m_bForceShutterCmd(false),
       m_bThermal(false),
       m_bShowLDCFlag(true),
+      m_nSensorType(0),
+      m_bChannelRefused(false),
       m_bZoomFocusLocked(false)
 {
     // An empty configuration until init fills it, so early calls find no garbage.
@@ -96,8 +100,14 @@ ISensorController::~ISensorController()
 
 void ISensorController::setChannelID(int p_nChannelID)
 {
-    m_nCameraID = p_nChannelID;
     const int nDeviceType = m_objMachineInfo.getDeviceType();
+    // Refused before any use: the number names files and, less one, the ISP channel. A camera has channel 1
+    // and, with a second sensor, channel 2; which modules a camera has is the host's to say.
+    m_bChannelRefused = !SENSOR_CHECK(p_nChannelID >= 1 && p_nChannelID <= kMaxChannels,
+                                      "p_nChannelID(%d) deviceType(%d) has channels 1 to %d\n", p_nChannelID,
+                                      nDeviceType, kMaxChannels);
+    if (m_bChannelRefused) return;
+    m_nCameraID = p_nChannelID;
     if (kForcedThermalDeviceType == nDeviceType) m_nCameraID = 2;
     if (2 == m_nCameraID && isThermalDeviceType(nDeviceType)) m_bThermal = true;
 }
@@ -110,7 +120,7 @@ void ISensorController::setVideoStreamModule(const VideoStreamModule* p_pModule)
 
 int ISensorController::getSensorType()
 {
-    return static_cast<int>(m_stSysConf.moduleConfig.nModuleId);
+    return m_nSensorType.load();
 }
 
 bool ISensorController::getSensorStatus()

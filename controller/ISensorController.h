@@ -36,6 +36,11 @@ public:
         STATUS_HOLD_SWITCH = 0x38,  // scheme changes wait
     };
 
+    // Results of flush beside 0 and the schedule codes 505 to 507.
+    enum : int {
+        RESULT_NOT_SAVED = 508,  // the row did not reach flash; a check names the file and errno
+    };
+
     ISensorController();
     ~ISensorController();
     ISensorController(const ISensorController&) = delete;
@@ -254,15 +259,22 @@ private:
     std::atomic<u32> m_byStatus;
     u32 m_nKeyCmdSum;
     u32 m_nLastSchedule;
-    bool m_bLprMode;
+    // The flags below are written by init, uinit and a factory reset while host threads (direct lens calls,
+    // accessors) and the sensor thread may read them.
+    std::atomic<bool> m_bLprMode;
     std::atomic<bool> m_bShowWDRFalg;
     std::atomic<bool> m_bScheduleSwitch;
     std::atomic<bool> m_bDNSwitch;
-    bool m_bisLimitedIrPower;
-    bool m_bHasLensId;
-    bool m_bForceShutterCmd;
-    bool m_bThermal;
-    bool m_bShowLDCFlag;
+    std::atomic<bool> m_bisLimitedIrPower;
+    std::atomic<bool> m_bHasLensId;
+    std::atomic<bool> m_bForceShutterCmd;
+    std::atomic<bool> m_bThermal;
+    std::atomic<bool> m_bShowLDCFlag;
+    // The module id getSensorType answers, kept apart from m_stSysConf, which a factory reset clears and
+    // refills while host threads ask.
+    std::atomic<int> m_nSensorType;
+    // A setChannelID the device refused: init brings nothing up until a valid channel is set.
+    std::atomic<bool> m_bChannelRefused;
     SensorZoomFocusParam m_objZoomFocusParam;
     // The lock flag of m_objZoomFocusParam as every ISP command reads it, from any thread.
     std::atomic<bool> m_bZoomFocusLocked;

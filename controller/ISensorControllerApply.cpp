@@ -101,6 +101,9 @@ void fillSubstituteRow(keycmd& p_stRow, u32 p_nKey)
 
 int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p_bSave)
 {
+    // A count without records: nothing to apply, and nothing that may be read.
+    if (!SENSOR_CHECK(nullptr != p_pKeyval || 0 == p_nKeyValNum, "p_pKeyval(null) p_nKeyValNum(%u)\n", p_nKeyValNum))
+        return -1;
     const u32 nCur = static_cast<u32>(m_nCurScheme.load());
     const u32 nSchemeSum = m_stSysConf.nSchemeSum;
     // The light type's place in the current row is fixed for the call (only values change), so it is found

@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sstream>
+
 #include "ISensorController.h"
-#include "QVFile.h"
+#include "SensorDiag.h"
+#include "SensorReadFile.h"
+#include "ZoomRatio.h"
 
 namespace {
 const char* const kSyncFovFile = "/mnt/mtd/hd1/program/config/sync_fov.ini";
+
+// The sync file holds a few lines; a longer one is not read.
+const INT64 kMaxSyncFileSize = 64 * 1024;
 
 // Enough for "focus" and any int channel number.
 const unsigned kEntryKeySize = 24;
@@ -35,10 +42,15 @@ void readEntry(const std::string& p_strLine, const char* p_szKey, int& p_nValue)
 
 bool ISensorController::sync_fov()
 {
-    QVFile objFile;
-    objFile.open(kSyncFovFile, QVFile::modeRead);  // a missing file yields no lines
-    const std::vector<std::string> vecLines = objFile.ReadLines();
-    objFile.close();
+    // A missing file yields no lines; a FIFO or a device is refused without waiting on it.
+    std::string strText;
+    readTextFile(kSyncFovFile, kMaxSyncFileSize, strText);
+    std::vector<std::string> vecLines;
+    std::istringstream objLines(strText);
+    for (std::string strLine; std::getline(objLines, strLine);) {
+        if (!strLine.empty() && '\r' == strLine.back()) strLine.pop_back();
+        vecLines.push_back(strLine);
+    }
 
     char szZoomKey[kEntryKeySize];
     char szFocusKey[kEntryKeySize];
@@ -52,11 +64,13 @@ bool ISensorController::sync_fov()
         readEntry(strLine, szFocusKey, nFocus);
         printf("zoom= %d,focus= %d \n", nZoom, nFocus);
         // The focus entry only ends the search early; it is never applied.
-        if (nZoom > 0 && nFocus > 0) {
-            setZoomValue(nZoom);
-            return true;
-        }
+        if (nZoom > 0 && nFocus > 0) break;
     }
+    // The lens takes positions up to its last magnification's; a larger number is not sent to the motor.
+    const int nLastPosition = static_cast<int>(g_anZoomRatioTable[kZoomRatioSteps - 1]);
+    if (!SENSOR_CHECK(nZoom <= nLastPosition, "file(%s) zoom%d(%d) beyond the lens's last position(%d)\n",
+                      kSyncFovFile, m_nCameraID, nZoom, nLastPosition))
+        return true;
     if (nZoom > 0) setZoomValue(nZoom);
     return true;
 }

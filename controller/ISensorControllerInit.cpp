@@ -7,6 +7,7 @@
 #include "HostSystem.h"
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "SensorFileInternal.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"
 #include "VideoStreamModule.h"
@@ -97,6 +98,9 @@ bool ISensorController::holdsChannelResources() const
 
 bool ISensorController::init(const ModuleConfigure& p_objConfigure)
 {
+    // A channel the device does not have names no file and no ISP channel: nothing is brought up.
+    if (!SENSOR_CHECK(!m_bChannelRefused, "channel refused by setChannelID, m_nCameraID(%d) kept\n", m_nCameraID))
+        return false;
     // The host never brings a running channel up twice; if it does, release the first bring-up cleanly.
     if (getSensorStatus() && holdsChannelResources()) uinit();
 
@@ -105,7 +109,13 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
     setStatus(STATUS_INITIALISING);
     clearStatus(STATUS_INITIALISED);
 
+    // A power cut during a save leaves its temporary behind: the files this channel writes are cleared of them.
+    snprintf(szPath, sizeof(szPath), kMergedStyleFileFormat, m_nCameraID);
+    removeStaleTemporaries(szPath);
+    removeStaleVersionTemporaries();
+
     SENSOR_CHECK(0 == initSysConf(m_nCameraID, p_objConfigure, &m_stSysConf), "");
+    m_nSensorType = static_cast<int>(m_stSysConf.moduleConfig.nModuleId);
 
     KeyVal* pFctKeyVal = new KeyVal[kSchemeCapacity]();
     m_pLprKeyVal = new KeyVal[kSchemeCapacity]();
@@ -142,6 +152,7 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
 
     for (u32 b = 0; b < nSchemeSum; ++b) {
         formatSchemeFileName(b, szPath, sizeof(szPath));
+        removeStaleTemporaries(szPath);
         if (!hostFileExists(szPath)) {
             if (m_bLprMode && kLprOverrideScheme == b) {
                 memcpy(m_pLprKeyVal, m_pFctKeyVal, sizeof(KeyVal) * m_nKeyValSum);
@@ -153,7 +164,7 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
                 keyValToFile(szPath, m_pFctKeyVal, m_nKeyValSum);
             }
         }
-        keyValFromFile(szPath, schemeRow(b), m_nKeyValSum);
+        keyValFromFileAligned(szPath, schemeRow(b), m_nKeyValSum);
 
         u32 nMode = 0;
         if (0 == b && getKeyValFromCache(0, KEY_SCHEME_MODE, nMode) >= 0) {

@@ -8,10 +8,12 @@
 #include <tinyxml.h>
 
 #include "ISensorController.h"
-#include "QVFile.h"
+#include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"
+#include "SensorReadFile.h"
+#include "SensorXmlText.h"
 #include "StringHandler.h"
 
 namespace {
@@ -34,22 +36,6 @@ bool isUncachedIrKey(u32 p_nKey)
     for (u32 nKey : kUncachedIrKeys)
         if (nKey == p_nKey) return true;
     return false;
-}
-
-// The whole file as text; empty when it cannot be read.
-std::string readTextFile(const char* p_szPath)
-{
-    std::string strText;
-    QVFile file;
-    if (!file.open(p_szPath, QVFile::modeRead)) return strText;
-    const INT64 nLen = file.getLength();
-    if (nLen > 0) {
-        strText.resize(static_cast<size_t>(nLen));
-        const int nRead = file.read(&strText[0], static_cast<unsigned>(nLen));
-        strText.resize(nRead > 0 ? static_cast<size_t>(nRead) : 0);
-    }
-    file.close();
-    return strText;
 }
 
 void printRequestFailure(const char* p_szFile, int p_nLine, const std::string& p_strIds)
@@ -116,10 +102,10 @@ bool ISensorController::getAllParameters(std::string& out)
     char szStyleFile[kPathSize];
     memset(szStyleFile, 0, sizeof(szStyleFile));
     snprintf(szStyleFile, sizeof(szStyleFile), kMergedStyleFileFormat, m_nCameraID);
-    const std::string strStyle = readTextFile(szStyleFile);
+    std::string strStyle;
+    readTextFile(szStyleFile, kMaxStyleFileSize, strStyle);
     TiXmlDocument objStyleDoc;
-    objStyleDoc.Parse(strStyle.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    const bool bLoaded = !strStyle.empty() && !objStyleDoc.Error();
+    const bool bLoaded = !strStyle.empty() && parseXmlText(objStyleDoc, strStyle.c_str(), szStyleFile);
     SENSOR_CHECK_TEXT(bLoaded, "objStyleDoc.LoadFile(szStyleFile, TIXML_ENCODING_UTF8)", "");
     if (bLoaded && objStyleDoc.RootElement())
         getDnaValbyCmdId(objStyleDoc.RootElement(), static_cast<int>(KEY_MAX_SHUTTER), nMaxShutter);

@@ -5,6 +5,7 @@
 
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "SensorFileInternal.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"
 
@@ -48,7 +49,7 @@ void ISensorController::loadSchemeFileToTmp(u32 p_nScheme)
     char szTmp[kPathSize];
     memset(szTmp, 0, sizeof(szTmp));
     formatSchemeFileName(p_nScheme, szTmp, sizeof(szTmp));
-    keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum);
+    keyValFromFileAligned(szTmp, m_pstKeyValTmp, m_nKeyValSum);
 }
 
 int ISensorController::flush()
@@ -65,7 +66,7 @@ int ISensorController::flush()
     char szTmp[kPathSize];
     memset(szTmp, 0, sizeof(szTmp));
     formatSchemeFileName(nCurScheme, szTmp, sizeof(szTmp));
-    return keyValToFile(szTmp, pRow, m_nKeyValSum);
+    return 0 == keyValToFile(szTmp, pRow, m_nKeyValSum) ? 0 : RESULT_NOT_SAVED;
 }
 
 bool ISensorController::resetToLastParameters()

@@ -53,10 +53,10 @@ bool ISensorController::getMirrorValue(int& value)
     return getParameter(static_cast<int>(KEY_MIRROR), value);
 }
 
-// The only typed setter that saves at once: a mirror change survives a restart.
+// The only typed setter that saves at once: a mirror change survives a restart, and one that did not reach
+// flash is not reported as done.
 bool ISensorController::setMirrorMode(int value)
 {
     if (0 != setParameter(static_cast<int>(KEY_MIRROR), value, true)) return false;
-    flush();
-    return true;
+    return 0 == flush();
 }

@@ -8,8 +8,11 @@
 #include "ISensorController.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
+#include "SensorXmlText.h"
 
 namespace {
+// Most channels a device has (a visible and a thermal sensor).
+const int kMaxStyleChannel = 2;
 
 // Commands whose style value stands when the ISP lists it (shutter limits and the focus near limit).
 const int kStyleValueCmds[] = {
@@ -192,12 +195,15 @@ int ModifyNodebyCmdId(TiXmlElement* p_pElement, int p_nId)
 
 int getDnaStyle(int p_channelID, const char* szStyle, std::string& out, bool p_bShowWDRFalg, bool p_bShowLDCFlag)
 {
+    // Channels are 1-based and a device has at most two; the ISP's 0-based number is computed only for those.
+    if (!SENSOR_CHECK(p_channelID >= 1 && p_channelID <= kMaxStyleChannel, "p_channelID(%d)\n", p_channelID)) return -1;
     ia_dynamic_cmd_list_st dnaCmdList;
     memset(&dnaCmdList, 0, sizeof(dnaCmdList));
     SENSOR_CHECK(0 == ia_ioctrl_v2(p_channelID - 1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, &dnaCmdList), "");
 
     TiXmlDocument objStyleXmlDoc;
-    SENSOR_CHECK_TEXT(loadXmlText(objStyleXmlDoc, szStyle), "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)", "");
+    SENSOR_CHECK_TEXT(parseXmlText(objStyleXmlDoc, szStyle, "merged UI style"),
+                      "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)", "");
     TiXmlElement* pRoot = objStyleXmlDoc.RootElement();
 
     SENSOR_DBG("dnaCmdList.cmd_cnt(%d)\n", dnaCmdList.cmd_cnt);

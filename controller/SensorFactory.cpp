@@ -5,6 +5,7 @@
 
 #include "SensorDiag.h"
 #include "SensorFile.h"
+#include "SensorXmlText.h"
 
 int style2KeyVal(TiXmlElement* pRootNode, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, u32 p_nCapacity, u32* p_pnSkipped)
 {
@@ -38,7 +39,7 @@ int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKey
     std::string strDnaStyle;
     SENSOR_CHECK(0 == getDnaStyle(p_channelID, p_szStyle, strDnaStyle, p_bShowWDRFalg, p_bShowLDCFlag), "");
     TiXmlDocument objDnaStyleDoc;
-    SENSOR_CHECK_TEXT(loadXmlText(objDnaStyleDoc, strDnaStyle.c_str()),
+    SENSOR_CHECK_TEXT(parseXmlText(objDnaStyleDoc, strDnaStyle.c_str(), "adjusted UI style"),
                       "objDnaStyleDoc.LoadMem(strDnaStyle.c_str(), TIXML_ENCODING_UTF8)", "");
     if (nullptr == p_pnKeyValNum) return 0;
     *p_pnKeyValNum = 0;

@@ -13,6 +13,8 @@ INT64 getFileLen(const char* file_name);
 int loadFromFile(const char* file_name, char* data, INT64 file_len);
 int saveToFile(char* file_name, char* data, INT64 file_len);
 int keyValFromFile(char* file_name, KeyVal* p_pKeyval, u32 p_nKeyValNum);
+// 0 when the records are on flash (written, synced and in place, or already there), -1 otherwise; each
+// failure is reported by a check naming the file and errno.
 int keyValToFile(char* file_name, KeyVal* p_pKeyval, u32 p_nKeyValSum);
 int getVersion(u32* p_pnVersion);
 int setVersion(u32 p_nVersion);
@@ -25,7 +27,8 @@ int getDetailFieldToStr(const char* p_szDetail, const char* p_szName, char* p_sz
 int getDetailFieldToStr(const char* p_szDetail, const char* p_szName, char* p_szValue, unsigned p_nSize);
 
 // --- TinyXML on texts in memory (files reach it through QVFile) ---
-// Parses p_szText (UTF-8) into p_objDoc; true when it parsed without error.
+// Parses p_szText (UTF-8) into p_objDoc; true when it parsed without error. The text passes the same
+// safety checks as every text the library parses (cut UTF-8, nesting depth), reported as a text in memory.
 bool loadXmlText(TiXmlDocument& p_objDoc, const char* p_szText);
 // The document as text, the same text a save writes.
 std::string xmlText(const TiXmlDocument& p_objDoc);

@@ -8,7 +8,9 @@
 
 #include "SensorDiag.h"
 #include "SensorFile.h"
+#include "SensorFileInternal.h"
 #include "SensorPaths.h"
+#include "SensorXmlText.h"
 #include "StringHandler.h"
 
 namespace {
@@ -93,8 +95,7 @@ void applyBlock(TiXmlDocument& doc_style, const TiXmlElement* node_first, const 
 
 bool loadXmlText(TiXmlDocument& p_objDoc, const char* p_szText)
 {
-    p_objDoc.Parse(p_szText, nullptr, TIXML_ENCODING_UTF8);
-    return !p_objDoc.Error();
+    return parseXmlText(p_objDoc, p_szText, "(text in memory)");
 }
 
 std::string xmlText(const TiXmlDocument& p_objDoc)
@@ -136,12 +137,18 @@ int updateStyleTab(TiXmlDocument* doc_style, const char* p_szOperation, const ch
 
 int mergeStyle(int p_nChannelID, ModuleConfig* p_pModuleConfig, char** ui_style, char* ui_styleDiversity)
 {
+    return mergeStyle(p_nChannelID, p_pModuleConfig, ui_style, ui_styleDiversity, "ui_style", "ui_styleDiversity");
+}
+
+int mergeStyle(int p_nChannelID, ModuleConfig* p_pModuleConfig, char** ui_style, char* ui_styleDiversity,
+               const char* p_szStyleFile, const char* p_szDiversityFile)
+{
     const char* szDetail = nullptr != p_pModuleConfig ? p_pModuleConfig->szDetail : "";
     TiXmlDocument doc_style;
-    SENSOR_CHECK_TEXT(loadXmlText(doc_style, nullptr != ui_style ? *ui_style : nullptr),
+    SENSOR_CHECK_TEXT(parseXmlText(doc_style, nullptr != ui_style ? *ui_style : nullptr, p_szStyleFile),
                       "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)", "");
     TiXmlDocument doc_style_div;
-    SENSOR_CHECK_TEXT(loadXmlText(doc_style_div, ui_styleDiversity),
+    SENSOR_CHECK_TEXT(parseXmlText(doc_style_div, ui_styleDiversity, p_szDiversityFile),
                       "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)", "");
 
     const TiXmlElement* node_first = nullptr;

@@ -8,7 +8,9 @@
 #include "MachineInfo.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
+#include "SensorFileInternal.h"
 #include "SensorPaths.h"
+#include "SensorReadFile.h"
 
 namespace {
 
@@ -78,9 +80,13 @@ void copyModuleText(char (&p_szField)[N], const std::string& p_strText, const ch
 }
 
 // A whole text file in a zeroed heap block of its length + 1 (one byte at least); what was read, or -1.
+// A file beyond the style size limit is reported and read as empty.
 char* loadTextFile(const std::string& p_strPath, int& p_nRead)
 {
     INT64 nLen = getFileLen(p_strPath.c_str());
+    if (!SENSOR_CHECK(nLen <= kMaxStyleFileSize, "file_name(%s) length(%lld) limit(%lld)\n", p_strPath.c_str(),
+                      static_cast<long long>(nLen), static_cast<long long>(kMaxStyleFileSize)))
+        nLen = -1;
     if (nLen < 0) nLen = 0;
     char* szText = static_cast<char*>(malloc(static_cast<size_t>(nLen) + 1));
     p_nRead = -1;
@@ -104,6 +110,10 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig*
     copyModuleText(stModule.szParameters, p_objModule.getParameters(), "parameters");
 
     if (0 != getDetailFieldTou32(stModule.szDetail, kSchemeSumField, &p_stSysConf->nSchemeSum))
+        p_stSysConf->nSchemeSum = kDefaultSchemeSum;
+    // Without a user scheme nothing could ever be saved: every flush would succeed at doing nothing.
+    if (!SENSOR_CHECK(0 != p_stSysConf->nSchemeSum, "max_scheme(0) in detail(%s): %u schemes kept\n", stModule.szDetail,
+                      kDefaultSchemeSum))
         p_stSysConf->nSchemeSum = kDefaultSchemeSum;
     if (!SENSOR_CHECK(p_stSysConf->nSchemeSum <= kMaxSchemeSum, "nSchemeSum(%u) kMaxSchemeSum(%u)\n",
                       p_stSysConf->nSchemeSum, kMaxSchemeSum))
@@ -145,7 +155,8 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig*
                       "getFileLen(strStyleDivFileName.c_str())) > 0",
                       "");
 
-    SENSOR_CHECK(0 == mergeStyle(p_nChannelID, &p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle, ui_styleDiversity),
+    SENSOR_CHECK(0 == mergeStyle(p_nChannelID, &p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle, ui_styleDiversity,
+                            stPair.szStyle, stPair.szDiversity),
                  "");
     free(ui_styleDiversity);
     return 0;

@@ -182,8 +182,11 @@ TEST_F(MergeTest, UnsavedResultKeepsTheMergedText)
 {
     // A previous merge's file stays in place, and the new one cannot be written beside it.
     root.write("/tmp/merge_style_ch1.xml", "<style><tab key=\"old\" v=\"0\"/></style>");
-    ASSERT_EQ(0, mkdir(root.path("/tmp/merge_style_ch1.xml.tmp").c_str(), 0755));
-    std::vector<std::string> tabs = merge("(lensId=5)", "<b lensId=\"5\"><Delete tab_key=\"image\"/></b>");
+    std::vector<std::string> tabs;
+    {
+        ReadOnlyDir readOnly(root, "/tmp");
+        tabs = merge("(lensId=5)", "<b lensId=\"5\"><Delete tab_key=\"image\"/></b>");
+    }
     EXPECT_EQ((std::vector<std::string>{"light:0", "lens:0", "light:1"}), tabs);
     EXPECT_NE(std::string::npos,
               out.find("file.open(file_name, QVFile::modeWrite | QVFile::modeTruncate)   ~~~Assertion failed."));

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "SensorFile.h"
@@ -237,21 +238,51 @@ TEST_F(ParamFileTest, FailedReplaceIsReportedAndKeepsThePreviousFile)
 {
     std::vector<KeyVal> oldRow = rowOf(10, 1);
     std::vector<KeyVal> newRow = rowOf(10, 900);
-    root.write(kScheme, rowBytes(oldRow));
-    // The temporary's place is taken by a directory: nothing can be written there.
-    ASSERT_EQ(0, mkdir(root.path(std::string(kScheme) + ".tmp").c_str(), 0755));
-    std::string out = captureStdout([&] { EXPECT_EQ(0, keyValToFile(path, newRow.data(), 10)); });
-    EXPECT_NE(std::string::npos,
-              out.find("file.open(file_name, QVFile::modeWrite | QVFile::modeTruncate)   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos, out.find("nSize == sizeof(KeyVal)*p_nKeyValSum   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos, out.find("nSize(-1) sizeof(KeyVal) = 8, p_nKeyValNum(10)\n"));
-    EXPECT_EQ(rowBytes(oldRow), root.read(kScheme));
-
-    // The same for the version word: failure is reported as failure.
-    root.write(kVersion, bytes({8, 0, 0, 0}));
-    ASSERT_EQ(0, mkdir(root.path(std::string(kVersion) + ".tmp").c_str(), 0755));
-    captureStdout([&] { EXPECT_EQ(-1, setVersion(9)); });
-    EXPECT_EQ(bytes({8, 0, 0, 0}), root.read(kVersion));
+    const std::string oldVersion = bytes({8, 0, 0, 0});
+    struct Case {
+        const char* name;
+        bool readOnly;       // the directory takes no new file
+        const char* reason;  // what the check says
+    };
+    const Case cases[] = {
+        {"read-only flash", true, "errno(13: Permission denied)"},
+        {"directory in the file's place", false, "errno(21: Is a directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        int schemeRet = 0;
+        int versionRet = 0;
+        if (c.readOnly) {
+            root.write(kScheme, rowBytes(oldRow));
+            root.write(kVersion, oldVersion);
+            ReadOnlyDir readOnly(root, "/mnt/mtd/code/config_file");
+            out = captureStdout([&] {
+                schemeRet = keyValToFile(path, newRow.data(), 10);
+                versionRet = setVersion(9);
+            });
+        } else {
+            ASSERT_EQ(0, mkdir(root.path(kScheme).c_str(), 0755));
+            ASSERT_EQ(0, mkdir(root.path(kVersion).c_str(), 0755));
+            out = captureStdout([&] {
+                schemeRet = keyValToFile(path, newRow.data(), 10);
+                versionRet = setVersion(9);
+            });
+        }
+        EXPECT_EQ(-1, schemeRet);
+        EXPECT_EQ(-1, versionRet);
+        EXPECT_NE(std::string::npos, out.find(std::string("file_name(") + kScheme + ")\n" + c.reason)) << out;
+        EXPECT_NE(std::string::npos, out.find(std::string("file_name(") + kVersion + ")\n" + c.reason)) << out;
+        if (c.readOnly) {
+            EXPECT_EQ(rowBytes(oldRow), root.read(kScheme));
+            EXPECT_EQ(oldVersion, root.read(kVersion));
+        }
+        // No temporary is left beside the files.
+        for (const auto& entry : std::filesystem::directory_iterator(root.path("/mnt/mtd/code/config_file")))
+            EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
+        std::filesystem::remove_all(root.path(kScheme));
+        std::filesystem::remove_all(root.path(kVersion));
+    }
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(SysConfTest, ModuleTextsAndSchemeCount)
         const char* detail;
         u32 schemes;
     };
-    for (const Case& c : {Case{"(lensId=3)(max_scheme=6)", 6}, Case{"(lensId=3)", 4}, Case{"(max_scheme=)", 0}}) {
+    for (const Case& c : {Case{"(lensId=3)(max_scheme=6)", 6}, Case{"(lensId=3)", 4}}) {
         SCOPED_TRACE(c.detail);
         init(1, module(c.detail, "(fps=30)", 12));
         EXPECT_EQ(c.schemes, conf.nSchemeSum);
@@ -164,12 +164,21 @@ TEST_F(SysConfTest, ModuleTextsAndSchemeCount)
         EXPECT_EQ(nullptr, conf.pUIFileList);
         EXPECT_EQ("", out);
     }
-    // A negative or absurd count is reported and bounded, never used to size the store.
-    for (const char* detail : {"(max_scheme=-1)", "(max_scheme=100)"}) {
-        SCOPED_TRACE(detail);
-        init(1, module(detail, "(fps=30)", 12));
-        EXPECT_EQ(32u, conf.nSchemeSum);
-        EXPECT_NE(std::string::npos, out.find("nSchemeSum <= kMaxSchemeSum   ~~~Assertion failed."));
+    // A negative or absurd count is reported and bounded, never used to size the store; no count at all
+    // (which would leave nothing to save) is reported and the usual four kept.
+    struct Bad {
+        const char* detail;
+        u32 schemes;
+        const char* check;
+    };
+    for (const Bad& c : {Bad{"(max_scheme=-1)", 32, "nSchemeSum <= kMaxSchemeSum   ~~~Assertion failed."},
+                         Bad{"(max_scheme=100)", 32, "nSchemeSum <= kMaxSchemeSum   ~~~Assertion failed."},
+                         Bad{"(max_scheme=0)", 4, "max_scheme(0) in detail((max_scheme=0)): 4 schemes kept"},
+                         Bad{"(max_scheme=)", 4, "0 != p_stSysConf->nSchemeSum   ~~~Assertion failed."}}) {
+        SCOPED_TRACE(c.detail);
+        init(1, module(c.detail, "(fps=30)", 12));
+        EXPECT_EQ(c.schemes, conf.nSchemeSum);
+        EXPECT_NE(std::string::npos, out.find(c.check)) << out;
     }
 
     // Texts longer than their fields are cut there, terminated, and reported.

@@ -1,6 +1,9 @@
 // Host shell runner and the file-system calls the controller needs beside QVFile.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Runs the shell command, waiting at most p_nTimeoutSec seconds; its result.
 int sy_system(const char* cmd, int p_nTimeoutSec);
 
@@ -25,3 +28,5 @@ const int kHostFileUnreadable = -2;  // not a regular file, or it cannot be open
 // Reads at most size bytes from the start of a regular file, never blocking (a FIFO or a device in its place is
 // refused unread): the number of bytes read, or one of the two answers above.
 int hostReadFileHead(const char* path, char* buf, unsigned size);
+// Names of a directory's entries, "." and ".." left out; false when the directory cannot be read.
+bool hostListDir(const char* dir, std::vector<std::string>& p_vecNames);

@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <mutex>
+#include <random>
+
 #include "QVFile.h"
 #include "SimFaults.h"
 #include "sim/Sim.h"
@@ -17,6 +21,7 @@ QVFile::~QVFile()
 bool QVFile::open(const char* path, unsigned char mode)
 {
     close();
+    m_nError = EINVAL;
     if (nullptr == path) return false;
     bool bRead = 0 != (mode & modeRead);
     bool bWrite = 0 != (mode & modeWrite);
@@ -26,14 +31,66 @@ bool QVFile::open(const char* path, unsigned char mode)
     // Writing creates the file but never its directory, as on the device.
     if (bWrite) nFlags |= O_CREAT;
     if (bWrite && 0 != (mode & modeTruncate)) nFlags |= O_TRUNC;
-    int fd = sim::detail::fileOpen(path, sim::resolve(path), nFlags | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const char* szMode = bRead && bWrite ? "r+b" : (bWrite ? "wb" : "rb");
-    m_pFile = fdopen(fd, szMode);
-    if (nullptr == m_pFile) {
-        ::close(fd);
+    // Non-blocking, so that a FIFO without a writer or a device cannot hold the caller; adopt refuses them.
+    int fd = sim::detail::fileOpen(path, sim::resolve(path), nFlags | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        m_nError = errno;
         return false;
     }
+    return adopt(fd, bRead && bWrite ? "r+b" : (bWrite ? "wb" : "rb"));
+}
+
+bool QVFile::openUnique(const char* p_szTarget, std::string& p_strPath)
+{
+    close();
+    m_nError = EINVAL;
+    if (nullptr == p_szTarget) return false;
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 s_objRandom(std::random_device{}());
+    static std::mutex s_objRandomLock;
+    // O_CREAT|O_EXCL never opens an existing name, a planted symlink included; a taken name is drawn again.
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        std::string strPath = std::string(p_szTarget) + ".tmp.";
+        {
+            std::lock_guard<std::mutex> guard(s_objRandomLock);
+            for (int i = 0; i < 6; ++i) strPath += kChars[s_objRandom() % (sizeof(kChars) - 1)];
+        }
+        int fd = sim::detail::fileOpen(strPath.c_str(), sim::resolve(strPath),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && EEXIST == errno) continue;
+        if (fd < 0) {
+            m_nError = errno;
+            return false;
+        }
+        p_strPath = strPath;
+        return adopt(fd, "wb");
+    }
+    m_nError = EEXIST;
+    return false;
+}
+
+bool QVFile::adopt(int p_nFd, const char* p_szMode)
+{
+    struct stat st;
+    if (0 != fstat(p_nFd, &st)) {
+        m_nError = errno;
+        ::close(p_nFd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_nError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(p_nFd);
+        return false;
+    }
+    // Regular files never block; later reads and writes are ordinary ones.
+    fcntl(p_nFd, F_SETFL, fcntl(p_nFd, F_GETFL) & ~O_NONBLOCK);
+    m_pFile = fdopen(p_nFd, p_szMode);
+    if (nullptr == m_pFile) {
+        m_nError = errno;
+        ::close(p_nFd);
+        return false;
+    }
+    m_nError = 0;
     return true;
 }
 

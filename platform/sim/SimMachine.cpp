@@ -1,9 +1,14 @@
 // Machine information over an INI file, device types, and the module configuration over an XML file.
 #include <tinyxml.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "MachineInfo.h"
 #include "ModuleConfigure.h"
@@ -31,6 +36,46 @@ bool parseDecimal(const std::string& text, int& value)
     return true;
 }
 
+// Host files are small; a longer one is not ours.
+const size_t kMaxHostFileSize = 1 << 20;
+// The module configuration nests two levels; TinyXML recurses once per level.
+const unsigned kMaxModuleConfigDepth = 16;
+
+// The whole of a regular file within the bound, opened without blocking (a FIFO or a device is refused).
+bool readHostFile(const std::string& path, std::string& text)
+{
+    text.clear();
+    int fd = open(sim::resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool bOk = 0 == fstat(fd, &st) && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kMaxHostFileSize;
+    if (bOk) {
+        text.resize(static_cast<size_t>(st.st_size));
+        ssize_t nRead = text.empty() ? 0 : read(fd, &text[0], text.size());
+        bOk = nRead >= 0;
+        text.resize(bOk ? static_cast<size_t>(nRead) : 0);
+    }
+    close(fd);
+    return bOk;
+}
+
+// Element nesting of a text: opening tags less closing ones, empty elements, declarations and comments aside.
+unsigned nestingDepth(const std::string& text)
+{
+    unsigned nDepth = 0;
+    unsigned nDeepest = 0;
+    for (size_t i = text.find('<'); std::string::npos != i; i = text.find('<', i + 1)) {
+        const char cNext = i + 1 < text.size() ? text[i + 1] : '\0';
+        const size_t nEnd = text.find('>', i);
+        if ('/' == cNext) {
+            if (nDepth > 0) --nDepth;
+        } else if ('?' != cNext && '!' != cNext && !(std::string::npos != nEnd && '/' == text[nEnd - 1])) {
+            nDeepest = std::max(nDeepest, ++nDepth);
+        }
+    }
+    return nDeepest;
+}
+
 std::string attribute(const TiXmlElement* element, const char* name)
 {
     const char* szValue = element->Attribute(name);
@@ -49,8 +94,9 @@ ModuleConfigure::~ModuleConfigure() {}
 
 bool SystemInfoParser::parseMachineInfo(const std::string& path, MachineInfo& p_objInfo)
 {
-    std::ifstream in(sim::resolve(path));
-    if (!in) return false;
+    std::string strText;
+    if (!readHostFile(path, strText)) return false;
+    std::istringstream in(strText);
     MachineInfo objRead;
     bool bHaveType = false;
     std::string line;
@@ -80,8 +126,13 @@ bool SystemInfoParser::parseMachineInfo(const std::string& path, MachineInfo& p_
 bool ModuleConfigureParser::parse(const std::string& path, const std::string& model, const std::string& code,
                                   std::vector<ModuleConfigure>& p_vecModules)
 {
+    std::string strText;
+    if (!readHostFile(path, strText) || nestingDepth(strText) > kMaxModuleConfigDepth) return false;
+    // TinyXML may step a few bytes past a UTF-8 lead byte at the end: the text carries NULs beyond it.
+    strText.append(8, '\0');
     TiXmlDocument doc;
-    if (!doc.LoadFile(sim::resolve(path).c_str())) return false;
+    doc.Parse(strText.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error()) return false;
     const TiXmlElement* root = doc.RootElement();
     if (nullptr == root) return false;
     for (const TiXmlElement* module = root->FirstChildElement("module"); module;

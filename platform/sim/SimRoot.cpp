@@ -1,4 +1,5 @@
 // Flash root, path resolution and the host file-system calls that go through it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,4 +75,18 @@ int hostSyncDir(const char* dir)
 {
     if (nullptr == dir) return -1;
     return sim::detail::dirSync(dir);
+}
+
+bool hostListDir(const char* dir, std::vector<std::string>& p_vecNames)
+{
+    p_vecNames.clear();
+    if (nullptr == dir) return false;
+    DIR* pDir = opendir(sim::resolve(dir).c_str());
+    if (nullptr == pDir) return false;
+    while (const dirent* pEntry = readdir(pDir)) {
+        const std::string strName = pEntry->d_name;
+        if ("." != strName && ".." != strName) p_vecNames.push_back(strName);
+    }
+    closedir(pDir);
+    return true;
 }

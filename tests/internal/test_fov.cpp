@@ -56,11 +56,7 @@ TEST_F(FovTest, ReadsTheChannelsEntriesLineByLine)
          "zoom1=10,focus1=11,\nzoom2=70,focus2=71,\n",
          "zoom= -1,focus= -1 \nzoom= 70,focus= 71 \n",
          {70}},
-        {"an out-of-range number is held to int",
-         1,
-         "zoom1=99999999999,\n",
-         "zoom= 2147483647,focus= -1 \n",
-         {2147483647}},
+        {"the lens's last position is applied", 1, "zoom1=31424,\n", "zoom= 31424,focus= -1 \n", {31424}},
     };
     for (const Case& k : cases) {
         TA::cameraId(c) = k.camera;
@@ -71,6 +67,19 @@ TEST_F(FovTest, ReadsTheChannelsEntriesLineByLine)
         EXPECT_TRUE(ok) << k.name;
         EXPECT_EQ(k.printed, out) << k.name;
         EXPECT_EQ(k.applied, zoomApplied(k.camera - 1)) << k.name;
+    }
+}
+
+TEST_F(FovTest, ZoomBeyondTheLensIsReportedAndNeverSent)
+{
+    // Held to int first, then refused: the motor never sees a position it cannot reach.
+    for (const char* file : {"zoom1=31425,\n", "zoom1=99999999999,focus1=5,\n"}) {
+        SCOPED_TRACE(file);
+        root.write(kSyncFile, file);
+        sim::clearIspCalls();
+        const std::string out = captureStdout([&] { EXPECT_TRUE(c.sync_fov()); });
+        EXPECT_NE(std::string::npos, out.find("beyond the lens's last position(31424)")) << out;
+        EXPECT_TRUE(zoomApplied(0).empty());
     }
 }
 

@@ -1,5 +1,8 @@
 #include "SensorTestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -21,9 +24,53 @@ const char* const kFlashDirs[] = {
     nullptr,
 };
 
+namespace {
+
+const char* const kSessionDirVariable = "SENSOR_TEST_SESSION_DIR";
+
+// Every flash root of a test process, and of the death-test children it starts (they inherit the variable),
+// lives in one directory that the process removes at its exit: a child that aborts leaves nothing behind.
+class SessionDir {
+public:
+    SessionDir()
+    {
+        if (const char* szInherited = getenv(kSessionDirVariable)) {
+            m_strDir = szInherited;
+            return;
+        }
+        std::string strTemplate = (fs::temp_directory_path() / "sensortest-XXXXXX").string();
+        std::vector<char> buf(strTemplate.begin(), strTemplate.end());
+        buf.push_back('\0');
+        if (nullptr == mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+        m_strDir = buf.data();
+        m_nOwner = getpid();
+        setenv(kSessionDirVariable, m_strDir.c_str(), 1);
+    }
+    ~SessionDir()
+    {
+        // A forked child shares the object but not the ownership.
+        if (getpid() != m_nOwner) return;
+        std::error_code ec;
+        fs::remove_all(m_strDir, ec);
+    }
+    const std::string& dir() const { return m_strDir; }
+
+private:
+    std::string m_strDir;
+    pid_t m_nOwner = -1;
+};
+
+const std::string& sessionDir()
+{
+    static SessionDir objSession;
+    return objSession.dir();
+}
+
+}  // namespace
+
 FlashRoot::FlashRoot(const std::string& profile)
 {
-    std::string strTemplate = (fs::temp_directory_path() / "sensorflash-XXXXXX").string();
+    std::string strTemplate = (fs::path(sessionDir()) / "sensorflash-XXXXXX").string();
     std::vector<char> buf(strTemplate.begin(), strTemplate.end());
     buf.push_back('\0');
     char* szDir = mkdtemp(buf.data());
@@ -111,6 +158,30 @@ std::vector<sim::IspCall> callsOf(int cmd, int opt)
     for (const auto& call : sim::ispCalls())
         if (call.cmd == cmd && call.opt == opt) out.push_back(call);
     return out;
+}
+
+}  // namespace sensortest
+
+namespace sensortest {
+
+ReadOnlyDir::ReadOnlyDir(const FlashRoot& p_objRoot, const std::string& p_strFlashDir)
+    : m_strDir(p_objRoot.path(p_strFlashDir)), m_strRoot(p_objRoot.dir())
+{
+    struct stat st;
+    m_nMode = 0 == stat(m_strDir.c_str(), &st) ? st.st_mode & 07777 : 0755;
+    chmod(m_strDir.c_str(), 0555);
+    // Permissions do not hold back root: the writes are made as an ordinary user, who can reach the tree.
+    if (0 == geteuid()) {
+        chmod(sessionDir().c_str(), 0755);
+        chmod(m_strRoot.c_str(), 0755);
+        m_bDropped = 0 == seteuid(kNobody);
+    }
+}
+
+ReadOnlyDir::~ReadOnlyDir()
+{
+    if (m_bDropped && 0 != seteuid(0)) perror("seteuid");
+    chmod(m_strDir.c_str(), m_nMode);
 }
 
 }  // namespace sensortest

@@ -32,6 +32,23 @@ private:
     std::string m_strDir;
 };
 
+// While it lives, the flash directory takes no new file and no rename, as on a read-only flash: it is made
+// unwritable, and a process running as root acts as an ordinary user meanwhile.
+class ReadOnlyDir {
+public:
+    ReadOnlyDir(const FlashRoot& p_objRoot, const std::string& p_strFlashDir);
+    ~ReadOnlyDir();
+    ReadOnlyDir(const ReadOnlyDir&) = delete;
+    ReadOnlyDir& operator=(const ReadOnlyDir&) = delete;
+
+private:
+    static constexpr unsigned kNobody = 65534;
+    std::string m_strDir;
+    std::string m_strRoot;
+    unsigned m_nMode = 0755;
+    bool m_bDropped = false;
+};
+
 // Writes "/tmp/Debug.sign" with the level and, when given, the assertion switch; level INT_MIN removes it.
 void setDebugFile(const FlashRoot& root, int level, int enAssert = -1);
 void removeDebugFile(const FlashRoot& root);

@@ -23,15 +23,15 @@ struct ISensorControllerTestAccess {
     static std::atomic<u32>& status(ISensorController& c) { return c.m_byStatus; }
     static u32& keyCmdSum(ISensorController& c) { return c.m_nKeyCmdSum; }
     static u32& lastSchedule(ISensorController& c) { return c.m_nLastSchedule; }
-    static bool& lprMode(ISensorController& c) { return c.m_bLprMode; }
+    static std::atomic<bool>& lprMode(ISensorController& c) { return c.m_bLprMode; }
     static std::atomic<bool>& showWdr(ISensorController& c) { return c.m_bShowWDRFalg; }
     static std::atomic<bool>& scheduleSwitch(ISensorController& c) { return c.m_bScheduleSwitch; }
     static std::atomic<bool>& dnSwitch(ISensorController& c) { return c.m_bDNSwitch; }
-    static bool& limitedIrPower(ISensorController& c) { return c.m_bisLimitedIrPower; }
-    static bool& hasLensId(ISensorController& c) { return c.m_bHasLensId; }
-    static bool& forceShutterCmd(ISensorController& c) { return c.m_bForceShutterCmd; }
-    static bool& thermal(ISensorController& c) { return c.m_bThermal; }
-    static bool& showLdc(ISensorController& c) { return c.m_bShowLDCFlag; }
+    static std::atomic<bool>& limitedIrPower(ISensorController& c) { return c.m_bisLimitedIrPower; }
+    static std::atomic<bool>& hasLensId(ISensorController& c) { return c.m_bHasLensId; }
+    static std::atomic<bool>& forceShutterCmd(ISensorController& c) { return c.m_bForceShutterCmd; }
+    static std::atomic<bool>& thermal(ISensorController& c) { return c.m_bThermal; }
+    static std::atomic<bool>& showLdc(ISensorController& c) { return c.m_bShowLDCFlag; }
     static SensorZoomFocusParam& zoomFocus(ISensorController& c) { return c.m_objZoomFocusParam; }
 };
 using TA = ISensorControllerTestAccess;
