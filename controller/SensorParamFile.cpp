@@ -79,7 +79,7 @@ ReplaceResult replaceFile(const char* file_name, char* data, u32 p_nLen, WholeCh
             SENSOR_CHECK(bWhole, "file_name(%s)\nerrno(%d: %s)\n", file_name, errnoOr(nWriteError),
                          strerror(errnoOr(nWriteError)));
         if (bOpened && bWhole)
-            bSynced = SENSOR_CHECK(file.sync(), "file_name(%s)\nerrno(%d: %s)\n", strTmp.c_str(), errnoOr(errno),
+            bSynced = SENSOR_CHECK(file.sync(), "file_name(%s)\nerrno(%d: %s)\n", file_name, errnoOr(errno),
                                    strerror(errnoOr(errno)));
         file.close();
     }
