@@ -68,8 +68,8 @@ bool ISensorController::sync_fov()
     }
     // The lens takes positions up to its last magnification's; a larger number is not sent to the motor.
     const int nLastPosition = static_cast<int>(g_anZoomRatioTable[kZoomRatioSteps - 1]);
-    if (!SENSOR_CHECK(nZoom <= nLastPosition, "file(%s) zoom%d(%d) beyond the lens's last position(%d)\n",
-                      kSyncFovFile, m_nCameraID, nZoom, nLastPosition))
+    if (!SENSOR_CHECK(nZoom <= nLastPosition, "file(%s) zoom%d(%d) beyond the lens's last position(%d)\n", kSyncFovFile,
+                      m_nCameraID, nZoom, nLastPosition))
         return true;
     if (nZoom > 0) setZoomValue(nZoom);
     return true;

@@ -173,8 +173,8 @@ int keyValFromFileAligned(char* file_name, KeyVal* p_pRow, u32 p_nKeyValNum)
     keyValFromFile(file_name, vecRead.data(), p_nKeyValNum);
     for (u32 i = 0; i < p_nKeyValNum; ++i) {
         if (!SENSOR_CHECK(vecRead[i].key == p_pRow[i].key,
-                          "file_name(%s) record(%u) key(%u) where the row holds key(%u): file not adopted\n",
-                          file_name, i, vecRead[i].key, p_pRow[i].key))
+                          "file_name(%s) record(%u) key(%u) where the row holds key(%u): file not adopted\n", file_name,
+                          i, vecRead[i].key, p_pRow[i].key))
             return -1;
     }
     memcpy(p_pRow, vecRead.data(), sizeof(KeyVal) * p_nKeyValNum);

@@ -93,8 +93,7 @@ bool parseXmlText(TiXmlDocument& p_objDoc, const char* p_szText, const char* p_s
     p_objDoc.Clear();
     if (!SENSOR_CHECK(nullptr != p_szText, "file(%s) no text\n", szSource)) return false;
     const size_t nLen = strlen(p_szText);
-    if (!SENSOR_CHECK(!utf8CutAtEnd(p_szText, nLen), "file(%s) ends inside a UTF-8 sequence\n", szSource))
-        return false;
+    if (!SENSOR_CHECK(!utf8CutAtEnd(p_szText, nLen), "file(%s) ends inside a UTF-8 sequence\n", szSource)) return false;
     const unsigned nDepth = xmlNestingDepth(p_szText, nLen, kMaxXmlDepth);
     if (!SENSOR_CHECK(nDepth <= kMaxXmlDepth, "file(%s) nests deeper than %u levels\n", szSource, kMaxXmlDepth))
         return false;
@@ -103,6 +102,6 @@ bool parseXmlText(TiXmlDocument& p_objDoc, const char* p_szText, const char* p_s
     memcpy(vecCopy.data(), p_szText, nLen);
     p_objDoc.Parse(vecCopy.data(), nullptr, TIXML_ENCODING_UTF8);
     return SENSOR_CHECK_TEXT(!p_objDoc.Error(), "p_objDoc.Parse(p_szText, nullptr, TIXML_ENCODING_UTF8)",
-                             "file(%s) row(%d) col(%d) error(%s)\n", szSource, p_objDoc.ErrorRow(),
-                             p_objDoc.ErrorCol(), p_objDoc.ErrorDesc());
+                             "file(%s) row(%d) col(%d) error(%s)\n", szSource, p_objDoc.ErrorRow(), p_objDoc.ErrorCol(),
+                             p_objDoc.ErrorDesc());
 }

@@ -156,7 +156,7 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig*
                       "");
 
     SENSOR_CHECK(0 == mergeStyle(p_nChannelID, &p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle, ui_styleDiversity,
-                            stPair.szStyle, stPair.szDiversity),
+                                 stPair.szStyle, stPair.szDiversity),
                  "");
     free(ui_styleDiversity);
     return 0;

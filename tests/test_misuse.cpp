@@ -78,8 +78,8 @@ TEST_F(MisuseTest, StyleFunctionsRefuseChannelsBeforeComputingTheIspChannel)
     for (int nChannel : {0, INT_MIN, 3}) {
         SCOPED_TRACE(nChannel);
         sim::clearIspCalls();
-        const std::string report = captureStdout(
-            [&] { EXPECT_EQ(-1, getDnaStyle(nChannel, "<style/>", out, true, true)); });
+        const std::string report =
+            captureStdout([&] { EXPECT_EQ(-1, getDnaStyle(nChannel, "<style/>", out, true, true)); });
         EXPECT_NE(std::string::npos, report.find("p_channelID(" + std::to_string(nChannel) + ")")) << report;
         EXPECT_TRUE(sim::ispCalls().empty());
     }

@@ -38,19 +38,19 @@ std::string plant(const FlashRoot& r, const std::string& flashPath, Kind kind)
     const std::string path = r.path(flashPath);
     r.remove(flashPath);
     switch (kind) {
-    case Kind::Fifo:
-        EXPECT_EQ(0, mkfifo(path.c_str(), 0644));
-        return path;
-    case Kind::Directory:
-        EXPECT_EQ(0, mkdir(path.c_str(), 0755));
-        return "";
-    case Kind::LinkToDevice:
-        EXPECT_EQ(0, symlink("/dev/zero", path.c_str()));
-        return "";
-    case Kind::LinkToFifo:
-        EXPECT_EQ(0, mkfifo((path + ".fifo").c_str(), 0644));
-        EXPECT_EQ(0, symlink((path + ".fifo").c_str(), path.c_str()));
-        return path + ".fifo";
+        case Kind::Fifo:
+            EXPECT_EQ(0, mkfifo(path.c_str(), 0644));
+            return path;
+        case Kind::Directory:
+            EXPECT_EQ(0, mkdir(path.c_str(), 0755));
+            return "";
+        case Kind::LinkToDevice:
+            EXPECT_EQ(0, symlink("/dev/zero", path.c_str()));
+            return "";
+        case Kind::LinkToFifo:
+            EXPECT_EQ(0, mkfifo((path + ".fifo").c_str(), 0644));
+            EXPECT_EQ(0, symlink((path + ".fifo").c_str(), path.c_str()));
+            return path + ".fifo";
     }
     return "";
 }

@@ -85,8 +85,8 @@ TEST_F(XmlSafetyTest, WhatAParseRefusesAndWhatItTakes)
     std::string unclosed;
     for (int i = 0; i < 100000; ++i) unclosed += "<a b=\"1\">";
     // Markup inside comments, CDATA and quoted values does not nest.
-    const std::string deep64Decorated = "<?xml version=\"1.0\"?><!-- <a><a><a> -->" +
-                                        nested(64).insert(13, "<![CDATA[<a><a>]]><x v=\"a>b\"/>");
+    const std::string deep64Decorated =
+        "<?xml version=\"1.0\"?><!-- <a><a><a> -->" + nested(64).insert(13, "<![CDATA[<a><a>]]><x v=\"a>b\"/>");
     struct Case {
         const char* name;
         std::string text;
@@ -132,7 +132,9 @@ TEST_F(XmlSafetyTest, StyleThatDoesNotParseIsReportedWithItsFileRowAndColumn)
         fresh.write(k.file, "<?xml version=\"1.0\"?>\n<style>\n    <tab key=\"image\" <param/>\n</style>\n");
         ISensorController c;
         const std::string out = captureStdout([&] { bringUp(c); });
-        EXPECT_NE(std::string::npos, out.find(std::string("file(") + k.file + ") row(3) col(22) error(Error reading Attributes.)")) << out;
+        EXPECT_NE(std::string::npos,
+                  out.find(std::string("file(") + k.file + ") row(3) col(22) error(Error reading Attributes.)"))
+            << out;
         EXPECT_NE(std::string::npos, out.find(std::string(k.condition) + "   ~~~Assertion failed.")) << out;
         c.uinit();
     }
@@ -210,8 +212,9 @@ TEST_F(XmlSafetyTest, DeepModuleConfigurationIsRefusedByTheHostParser)
     EXPECT_TRUE(vecModules.empty());
 
     // A real file still parses, and one cut inside a UTF-8 sequence is read without a fault.
-    root.write(kModuleFile, "<moduleConfig><module hardwareModel=\"M\" hardwareCode=\"C\" id=\"3\" detail=\"(a=1)\" "
-                            "parameters=\"\"/></moduleConfig>");
+    root.write(kModuleFile,
+               "<moduleConfig><module hardwareModel=\"M\" hardwareCode=\"C\" id=\"3\" detail=\"(a=1)\" "
+               "parameters=\"\"/></moduleConfig>");
     EXPECT_TRUE(ModuleConfigureParser::parse(kModuleFile, "M", "C", vecModules));
     ASSERT_EQ(1u, vecModules.size());
     EXPECT_EQ(3, vecModules[0].getModuleId());

@@ -1,10 +1,7 @@
 // Saves tell the truth: a row that did not reach flash is an error, temporaries are the writer's own and
 // never a planted link, unchanged files are left alone, a scheme file that does not fit its row is not taken,
 // and a bring-up clears what an interrupted save left behind.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "InternalSupport.h"
 #include "SensorFile.h"
 #include "bringup_fixture.h"
 
@@ -41,72 +39,66 @@ protected:
     }
 };
 
-// flush in a child whose files may not grow beyond p_nLimit bytes, as on a full flash; its result.
-int flushOnFullFlash(ISensorController& c, rlim_t p_nLimit)
+// flush with a fault of the simulated flash armed.
+int flushWithFault(ISensorController& c, const std::function<void()>& p_fnArm)
 {
-    int fds[2];
-    if (0 != pipe(fds)) return -1;
-    fflush(stdout);
-    const pid_t pid = fork();
-    if (0 == pid) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim = {p_nLimit, p_nLimit};
-        setrlimit(RLIMIT_FSIZE, &lim);
-        const int nRet = c.flush();
-        fflush(stdout);
-        if (sizeof(nRet) != write(fds[1], &nRet, sizeof(nRet))) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    int nRet = -1;
-    if (sizeof(nRet) != read(fds[0], &nRet, sizeof(nRet))) nRet = -1;
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
+    sim::faultsArm();
+    p_fnArm();
+    const int nRet = c.flush();
+    sim::faultsReset();
     return nRet;
 }
 
 TEST_F(SaveTruthTest, FlushAnswersNotSavedWhenTheRowDoesNotReachFlash)
 {
     const std::string file = schemeFile(1, 0);
+    const std::string dirSync = std::string("dir(") + kConfigDir + ")\nerrno(5: Input/output error)";
     struct Case {
         const char* name;
-        const char* reason;
+        std::string reported;
         std::function<int(ISensorController&, FlashRoot&)> flush;
         bool keepsOldFile;
     };
     const Case cases[] = {
-        {"read-only flash", "errno(13: Permission denied)",
+        {"read-only flash", "file_name(" + file + ")\nerrno(13: Permission denied)",
          [](ISensorController& c, FlashRoot& r) {
              ReadOnlyDir readOnly(r, kConfigDir);
              return c.flush();
          },
          true},
-        // The child's report goes to the same captured output.
-        {"full flash", "errno(27: File too large)", [](ISensorController& c, FlashRoot&) { return flushOnFullFlash(c, 1200); }, true},
-        {"directory in the scheme file's place", "errno(21: Is a directory)",
+        {"full flash", "file_name(" + file + ")\nerrno(28: No space left on device)",
+         [](ISensorController& c, FlashRoot&) { return flushWithFault(c, [] { sim::faultDiskSpace(0); }); }, true},
+        {"directory in the scheme file's place", "file_name(" + file + ")\nerrno(21: Is a directory)",
          [&](ISensorController& c, FlashRoot& r) {
              r.remove(file);
              EXPECT_EQ(0, mkdir(r.path(file).c_str(), 0755));
              return c.flush();
          },
          false},
+        {"rename refused", "file_name(" + file + ")\nerrno(5: Input/output error)",
+         [](ISensorController& c, FlashRoot&) {
+             return flushWithFault(c, [] { sim::faultFailAt(sim::FileOp::Rename, 1); });
+         },
+         true},
+        // The new file is in place but would not survive a power cut.
+        {"directory sync refused", dirSync,
+         [](ISensorController& c, FlashRoot&) {
+             return flushWithFault(c, [] { sim::faultFailAt(sim::FileOp::SyncDir, 1); });
+         },
+         false},
     };
-    // No thread runs: the full-flash child is forked from a controller whose store was built without init.
-    // Its row of 2400 bytes cannot pass the 1200-byte limit, below which the child's report fits.
-    std::vector<KeyVal> schemeRow = row({{8000, 0}, {8001, 8}, {8002, 0}, {8003, 20}, {8004, 0}, {KEY_BRIGHTNESS, 50}});
-    for (u32 i = 0; schemeRow.size() < 300; ++i) schemeRow.push_back(KeyVal{9000 + i, i});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         FlashRoot fresh("plain");
         ISensorController c;
-        ScopedStore store(c, schemeRow, 4);
+        ScopedStore store(c, row({{8000, 0}, {8001, 8}, {8002, 0}, {8003, 20}, {8004, 0}, {KEY_BRIGHTNESS, 50}}), 4);
         ASSERT_EQ(0, c.flush());
         const std::string before = fresh.read(file);
         ASSERT_EQ(0, c.setParameter(KEY_BRIGHTNESS, 70, true));
         int nRet = 0;
         const std::string out = captureStdout([&] { nRet = k.flush(c, fresh); });
         EXPECT_EQ(ISensorController::RESULT_NOT_SAVED, nRet);
-        EXPECT_NE(std::string::npos, out.find("file_name(" + file + ")\n" + k.reason)) << out;
+        EXPECT_NE(std::string::npos, out.find(k.reported)) << out;
         if (k.keepsOldFile) {
             EXPECT_EQ(before, fresh.read(file));
         }
