@@ -26,7 +26,9 @@ set(SENSORCONTROLLER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SensorKeyVal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SensorKeyValCorrect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SensorParamFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorReadFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SensorStyleMerge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorXmlText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZoomRatio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sensor.cpp
 )
