@@ -77,6 +77,7 @@ public:
 
     // --- key-command map and apply loop ---
     int findFromKeyCmdMap(const keycmd* p_pMap, u32 p_nKey, keycmd& p_stRow);
+    // Applies the records in order and, with p_bSave, keeps them in the current scheme.
     int setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p_bSave);
     int setParameter(int key, int value, bool p_bSave);
     int setParameters(const std::string& p_Parameters, bool p_bSave);
@@ -231,6 +232,8 @@ private:
     bool holdsChannelResources() const;
     // Reads row p_nScheme's file into m_pstKeyValTmp over a copy of the cached row.
     void loadSchemeFileToTmp(u32 p_nScheme);
+    // The apply loop of setParameters, for callers that already hold m_objMutex.
+    int applyParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p_bSave);
     // The sensor pass's choice and switch by day/night state, schedule or LPR regime; under m_objMutex.
     void switchByMode();
     bool isBusy() const { return 0 != (m_byStatus.load() & STATUS_BUSY); }

@@ -2,90 +2,15 @@
 #include <cstdio>
 
 #include "ISensorController.h"
+#include "KeyCmdMap.h"
 #include "SensorKeyVal.h"
 
 namespace {
 
-// Keys that are only kept in the scheme, never sent.
-const u32 kStoredOnlyKeys[] = {
-    KEY_SCHEME_START_HOUR,
-    KEY_SCHEME_START_MIN,
-    KEY_SCHEME_END_HOUR,
-    KEY_SCHEME_END_MIN,
-    KEY_EMPTY1,
-    KEY_EMPTY2,
-    KEY_EMPTY3,
-};
-
-// Day/night keys that schemes 0 (day) and 1 (night) share while the scheme follows the day/night state.
-const u32 kSharedDayNightKeys[] = {
-    KEY_DN_MODE, KEY_DTN_THR, KEY_NTD_THR, KEY_DTN_H, KEY_DTN_M, KEY_NTD_H, KEY_NTD_M,
-};
-
-// One light setting held twice: the first member for light types other than 2, the second for type 2.
-// Only the first member has an ISP command; the second is applied through the first's map row.
-struct LightPair {
-    u32 nFirst;
-    u32 nSecond;
-};
-const LightPair kLightPairs[] = {
-    {KEY_IR_MODE, KEY_IR_MODE_INTELL},
-    {KEY_IR_MANUAL_STRG_NEAR, KEY_IR_MANUAL_STRG_NEAR_INTELL},
-    {KEY_IR_MANUAL_STRG_MEDIUM, KEY_IR_MANUAL_STRG_MEDIUM_INTELL},
-    {KEY_IR_MANUAL_STRG_FAR, KEY_IR_MANUAL_STRG_FAR_INTELL},
-    {KEY_WHITE_MODE, KEY_WHITE_MODE_INTELL},
-    {KEY_WHITE_MANUAL_STRG, KEY_WHITE_MANUAL_STRG_INTELL},
-    {KEY_WHITE_MANUAL_STRG_MEDIUM, KEY_WHITE_MANUAL_STRG_MEDIUM_INTELL},
-    {KEY_WHITE_MANUAL_STRG_FAR, KEY_WHITE_MANUAL_STRG_FAR_INTELL},
-};
+// The first member of a light pair serves light types other than 2, the second type 2.
 const u32 kLightTypeSecond = 2;
-
-// The near and far manual infrared strengths share one power budget.
-struct IrBudgetPartner {
-    u32 nKey;
-    u32 nPartner;
-    const char* szSuccess;
-    const char* szError;
-};
-const IrBudgetPartner kIrBudgetPartners[] = {
-    {KEY_IR_MANUAL_STRG_NEAR, KEY_IR_MANUAL_STRG_FAR, "### KEY_IR_MANUAL_STRG_FAR doIaCmd sucess\n",
-     "### KEY_IR_MANUAL_STRG_FAR doIaCmd error\n"},
-    {KEY_IR_MANUAL_STRG_FAR, KEY_IR_MANUAL_STRG_NEAR, "### KEY_IR_MANUAL_STRG_NEAR doIaCmd sucess\n",
-     "### KEY_IR_MANUAL_STRG_NEAR doIaCmd error\n"},
-};
+// The two infrared strengths that share a budget never sum above it.
 const unsigned long long kIrPowerBudget = 100;
-
-template <class T, unsigned N>
-constexpr unsigned countOf(const T (&)[N])
-{
-    return N;
-}
-
-bool isIn(const u32* p_pKeys, unsigned p_nCount, u32 p_nKey)
-{
-    for (unsigned i = 0; i < p_nCount; ++i)
-        if (p_pKeys[i] == p_nKey) return true;
-    return false;
-}
-
-const IrBudgetPartner* irBudgetPartner(u32 p_nKey)
-{
-    for (const IrBudgetPartner& p : kIrBudgetPartners)
-        if (p.nKey == p_nKey) return &p;
-    return nullptr;
-}
-
-// The pair that holds the key, and whether the key is its second member.
-const LightPair* lightPair(u32 p_nKey, bool& p_bSecond)
-{
-    for (const LightPair& p : kLightPairs) {
-        if (p.nFirst == p_nKey || p.nSecond == p_nKey) {
-            p_bSecond = p.nSecond == p_nKey;
-            return &p;
-        }
-    }
-    return nullptr;
-}
 
 void fillSubstituteRow(keycmd& p_stRow, u32 p_nKey)
 {
@@ -100,6 +25,12 @@ void fillSubstituteRow(keycmd& p_stRow, u32 p_nKey)
 }  // namespace
 
 int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p_bSave)
+{
+    QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
+    return applyParameters(p_pKeyval, p_nKeyValNum, p_bSave);
+}
+
+int ISensorController::applyParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p_bSave)
 {
     // A count without records: nothing to apply, and nothing that may be read.
     if (!SENSOR_CHECK(nullptr != p_pKeyval || 0 == p_nKeyValNum, "p_pKeyval(null) p_nKeyValNum(%u)\n", p_nKeyValNum))
@@ -118,13 +49,13 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p
         if (p_bSave && isKeyValSame(stRec)) continue;
 
         // Keys of the thermal direct path, stored-only keys and the scheme mode are never looked up in the map.
-        if (m_bThermal && KEY_ANTI_SHAKE_SWITCH == nKey) {
-            doDIS(nKey, IA_CMD_OPT_SET, &stRec.value);
-        } else if (m_bThermal && KEY_MIRROR == nKey) {
-            doMirror(nKey, IA_CMD_OPT_SET, &stRec.value);
-        } else if (m_bThermal && (KEY_NONE_COLOR_MODE == nKey || KEY_TEMPERATURE_STRIP_SWITCH == nKey)) {
+        const KeyCmdEntry* pFacts = keyCatalogueRow(nKey);
+        const u32 nFlags = pFacts ? pFacts->flags : 0;
+        if (m_bThermal && (nFlags & KEY_FLAG_THERMAL_HANDLER)) {
+            (this->*pFacts->func)(nKey, IA_CMD_OPT_SET, &stRec.value);
+        } else if (m_bThermal && (nFlags & KEY_FLAG_THERMAL_NOTICE)) {
             notifyToVideo(static_cast<int>(nKey), static_cast<int>(stRec.value));
-        } else if (isIn(kStoredOnlyKeys, countOf(kStoredOnlyKeys), nKey)) {
+        } else if (nFlags & SENSOR_KEY_FLAG_STORED_ONLY) {
             // Only cached, below.
         } else if (KEY_SCHEME_MODE == nKey) {
             if (0 == nCur) {
@@ -136,7 +67,7 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p
             }
         } else {
             bool bApply = true;
-            if (m_bDNSwitch && isIn(kSharedDayNightKeys, countOf(kSharedDayNightKeys), nKey)) {
+            if (m_bDNSwitch && (nFlags & SENSOR_KEY_FLAG_DAY_NIGHT_SHARED)) {
                 // Scheme 1 exists only with two user schemes; below that row 1 is the factory row or nothing.
                 if (0 == nCur) {
                     if (1 < nSchemeSum) setKeyValToCache(1, nKey, stRec.value, true);
@@ -147,28 +78,27 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p
 
             const u32 nLightType = nLightTypePos >= 0 ? pCurRow[nLightTypePos].value : 0;
 
-            if (m_bisLimitedIrPower) {
-                if (const IrBudgetPartner* pPartner = irBudgetPartner(nKey)) {
-                    u32 nVal = static_cast<u32>(-1);
-                    if (-1 == getKeyValFromCache(nCur, pPartner->nPartner, nVal)) {
-                        const int nRet = doIaCmd(pPartner->nPartner, IA_CMD_OPT_GET, &nVal);
-                        SENSOR_CHECK(0 == nRet, "get key(%d) val from 2a err", pPartner->nPartner);
-                        printf("%s", 0 == nRet ? pPartner->szSuccess : pPartner->szError);
-                    }
-                    // Summed wide: a wrapped 32-bit sum would let an out-of-range strength through.
-                    if (static_cast<u32>(-1) != nVal &&
-                        static_cast<unsigned long long>(nVal) + stRec.value > kIrPowerBudget) {
-                        return -static_cast<int>(p_pKeyval[0].key);
-                    }
+            if (m_bisLimitedIrPower && (nFlags & SENSOR_KEY_FLAG_IR_BUDGET)) {
+                const u32 nPartner = irBudgetPartnerOf(nKey);
+                u32 nVal = static_cast<u32>(-1);
+                if (-1 == getKeyValFromCache(nCur, nPartner, nVal)) {
+                    const int nRet = doIaCmd(nPartner, IA_CMD_OPT_GET, &nVal);
+                    SENSOR_CHECK(0 == nRet, "get key(%d) val from 2a err", nPartner);
+                    printf("### %s doIaCmd %s\n", keyCatalogueRow(nPartner)->key_name, 0 == nRet ? "sucess" : "error");
+                }
+                // Summed wide: a wrapped 32-bit sum would let an out-of-range strength through.
+                if (static_cast<u32>(-1) != nVal &&
+                    static_cast<unsigned long long>(nVal) + stRec.value > kIrPowerBudget) {
+                    return -static_cast<int>(p_pKeyval[0].key);
                 }
             }
 
             u32 nApplyKey = nKey;
-            bool bSecond = false;
-            if (const LightPair* pPair = lightPair(nKey, bSecond)) {
+            if (nFlags & SENSOR_KEY_FLAG_LIGHT_PAIR) {
+                const bool bSecond = 0 != (nFlags & KEY_FLAG_LIGHT_SECOND);
                 if (bSecond != (kLightTypeSecond == nLightType)) continue;
-                setKeyValToCache(nCur, bSecond ? pPair->nFirst : pPair->nSecond, stRec.value, true);
-                nApplyKey = pPair->nFirst;
+                setKeyValToCache(nCur, pFacts->light_partner, stRec.value, true);
+                nApplyKey = bSecond ? pFacts->light_partner : nKey;
             }
 
             if (bApply) {
@@ -209,7 +139,7 @@ int ISensorController::setParameter(int key, int value, bool p_bSave)
     QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
     SENSOR_DBG("p_Parameters22222222222(%d, %d)\n", key, value);
     KeyVal stRec = {static_cast<u32>(key), static_cast<u32>(value)};
-    return setParameters(&stRec, 1, p_bSave);
+    return applyParameters(&stRec, 1, p_bSave);
 }
 
 int ISensorController::setParameters(const std::string& p_Parameters, bool p_bSave)
@@ -222,5 +152,5 @@ int ISensorController::setParameters(const std::string& p_Parameters, bool p_bSa
     const u32 nSurplus = keyval_str2st(p_Parameters, m_pstKeyValTmp, &nKeyValNum, nCapacity);
     SENSOR_CHECK(0 == nSurplus, "p_Parameters has %u records more than m_pstKeyValTmp holds(%u)\n", nSurplus,
                  nCapacity);
-    return setParameters(m_pstKeyValTmp, nKeyValNum, p_bSave);
+    return applyParameters(m_pstKeyValTmp, nKeyValNum, p_bSave);
 }

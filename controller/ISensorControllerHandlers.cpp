@@ -2,12 +2,9 @@
 #include <cstring>
 
 #include "ISensorController.h"
+#include "KeyCmdMap.h"
 
 namespace {
-// Lens commands (and the heater and temperature reads among them) that the zoom/focus lock drops.
-const u32 kLensLockFirst = KEY_AUTO_FOCUS_MODE;  // 1536
-const u32 kLensLockLast = KEY_LENS_RESET;        // 1616
-
 // On this machine the video module knows the thermal sensor as channel 1.
 const int kVideoChannelOneDeviceType = DeviceType::THERMAL_DEVICE;
 
@@ -22,7 +19,7 @@ const unsigned kIspRecordRoom = 512;
 
 int ISensorController::doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal)
 {
-    if (m_bZoomFocusLocked.load() && p_nKey >= kLensLockFirst && p_nKey <= kLensLockLast) return 0;
+    if (m_bZoomFocusLocked.load() && isLensLockedCommand(p_nKey)) return 0;
     return ia_ioctrl_v2(m_nCameraID - 1, static_cast<ia_cmd_e>(p_nKey), static_cast<int>(p_nDir), p_pVal);
 }
 

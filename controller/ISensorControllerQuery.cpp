@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include "ISensorController.h"
+#include "KeyCmdMap.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
@@ -19,9 +20,7 @@
 namespace {
 const unsigned kPathSize = 256;
 
-// Infrared keys that a row may lack: they read as -1 rather than from the ISP.
-const u32 kUncachedIrKeys[] = {KEY_IR_SWITCH, KEY_IR_MODE, KEY_IR_MANUAL_STRG_NEAR, KEY_IR_MANUAL_STRG_MEDIUM,
-                               KEY_IR_MANUAL_STRG_FAR};
+// Infrared keys that a row may lack read as this rather than from the ISP.
 const int kUncachedIrValue = -1;
 
 // A maximum shutter of at least this in the style lists the saved file; below it, the corrected live row.
@@ -30,13 +29,6 @@ const int kSavedListingMaxShutter = 200;
 // The sensor check reads when its second field is this; any other value sets.
 const int kSensorCheckRead = 2;
 const size_t kSensorCheckFields = 3;
-
-bool isUncachedIrKey(u32 p_nKey)
-{
-    for (u32 nKey : kUncachedIrKeys)
-        if (nKey == p_nKey) return true;
-    return false;
-}
 
 void printRequestFailure(const char* p_szFile, int p_nLine, const std::string& p_strIds)
 {
@@ -54,7 +46,7 @@ bool ISensorController::getParameter(int key, int& value)
         value = static_cast<int>(nVal);
         return true;
     }
-    if (isUncachedIrKey(static_cast<u32>(key))) {
+    if (keyHasFlags(static_cast<u32>(key), SENSOR_KEY_FLAG_UNCACHED_IR)) {
         value = kUncachedIrValue;
         return true;
     }

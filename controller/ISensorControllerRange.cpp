@@ -3,19 +3,13 @@
 #include <cstring>
 
 #include "ISensorController.h"
+#include "KeyCmdMap.h"
 
 namespace {
-// The commands whose range the host may ask for (ISP command = key).
-const u32 kRangeCmds[] = {
-    KEY_MAX_SHUTTER,       KEY_FIX_SHUTTER,   KEY_MIN_SHUTTER,           KEY_MIN_SHUTTER_NIGHT,
-    KEY_MAX_SHUTTER_NIGHT, KEY_IRIS_POSITION, KEY_AUTO_FOCUS_NEAR_LIMIT,
-};
-
+// The commands whose range the host may ask for: those of the keys flagged for it (command = key).
 bool isRangeCmd(u32 p_nCmd)
 {
-    for (u32 nCmd : kRangeCmds)
-        if (nCmd == p_nCmd) return true;
-    return false;
+    return keyHasFlags(p_nCmd, SENSOR_KEY_FLAG_HAS_RANGE);
 }
 }  // namespace
 

@@ -78,7 +78,7 @@ bool ISensorController::resetToLastParameters()
 
     setStatus(STATUS_REVERTING);
     loadSchemeFileToTmp(nCurScheme);
-    const int nRet = setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
+    const int nRet = applyParameters(m_pstKeyValTmp, m_nKeyValSum, true);
     clearStatus(STATUS_REVERTING);
     return 0 == nRet;
 }
@@ -92,7 +92,7 @@ int ISensorController::restore(int p_nKey)
 
     // Sent as stored, even when unchanged, and not written back.
     KeyVal stKeyVal = pRow[nPos];
-    return setParameters(&stKeyVal, 1, false);
+    return applyParameters(&stKeyVal, 1, false);
 }
 
 bool ISensorController::restoreAeMode()

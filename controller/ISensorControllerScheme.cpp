@@ -20,10 +20,10 @@ int ISensorController::switch_to(int p_nScheme, bool p_bFull)
 
     KeyVal* pRow = schemeRow(static_cast<u32>(p_nScheme));
     if (p_bFull) {
-        if (pRow) setParameters(pRow, m_nKeyValSum, false);
+        if (pRow) applyParameters(pRow, m_nKeyValSum, false);
     } else {
         // With bit 0x20 set the loop compares with the previous row, so only differing keys are sent.
-        const int nRet = pRow ? setParameters(pRow, m_nKeyValSum, true) : -1;
+        const int nRet = pRow ? applyParameters(pRow, m_nKeyValSum, true) : -1;
         SENSOR_CHECK_TEXT(0 == nRet, "0 == setParameters(m_ppUserKeyVal[m_nCurScheme], m_nKeyValSum, true)",
                           "m_nCurScheme(%d) m_nKeyValSum(%d)\n", m_nCurScheme.load(), m_nKeyValSum);
     }
@@ -44,7 +44,7 @@ int ISensorController::LPR_switch_to(int p_nScheme)
         // The LPR regime runs the sensor in a fixed day/night mode; the stored row keeps its own.
         const int nPos = findKeyVal(m_pLprKeyVal, m_nKeyValSum, KEY_DN_MODE);
         if (nPos >= 0) m_pLprKeyVal[nPos].value = 0;
-        setParameters(m_pLprKeyVal, m_nKeyValSum, false);
+        applyParameters(m_pLprKeyVal, m_nKeyValSum, false);
     }
 
     clearStatus(STATUS_SWITCHING);

@@ -21,7 +21,8 @@ constexpr u32 LIGHT_2ND = KEY_FLAG_LIGHT_SECOND;
 constexpr u32 IR_BUDGET = SENSOR_KEY_FLAG_IR_BUDGET;
 constexpr u32 TYPED = SENSOR_KEY_FLAG_TYPED_ACCESSOR;
 constexpr u32 VIDEO = SENSOR_KEY_FLAG_TO_VIDEO;
-constexpr u32 THERMAL = KEY_FLAG_THERMAL_DIRECT;
+constexpr u32 THERMAL_HANDLER = KEY_FLAG_THERMAL_HANDLER;
+constexpr u32 THERMAL_NOTICE = KEY_FLAG_THERMAL_NOTICE;
 
 // The map-row and lens-lock flags follow from the row's kind and command.
 constexpr u32 mapFlags(u32 p_nCmd, u32 p_nFlags)
@@ -105,7 +106,7 @@ constexpr KeyCmdEntry g_astKeyCmdTable[] = {
     KC_SAME(KEY_BLC_SWITCH, doIaCmd, TYPED),
     KC_SAME(KEY_BLC_MODE, doIaCmd, 0),
     KC_SAME(KEY_BLC_STRG, doIaCmd, TYPED),
-    KC_SAME(KEY_ANTI_SHAKE_SWITCH, doDIS, VIDEO | THERMAL),
+    KC_SAME(KEY_ANTI_SHAKE_SWITCH, doDIS, VIDEO | THERMAL_HANDLER),
     KC_SAME(KEY_ANTI_SHAKE_STRG, doIaCmd, 0),
     KC_SAME(KEY_DEFLG_SWITCH, doIaCmd, TYPED),
     KC_SAME(KEY_DEFLG_STRG, doIaCmd, TYPED),
@@ -114,7 +115,7 @@ constexpr KeyCmdEntry g_astKeyCmdTable[] = {
     KC_SAME(KEY_TEST_PARAM2, test_debugParam, VIDEO),
     KC_SAME(KEY_TEST_PARAM3, test_debugParam, VIDEO),
     KC_SAME(KEY_TEST_PARAM4, test_debugParam, VIDEO),
-    KC_SAME(KEY_MIRROR, doMirror, TYPED | VIDEO | THERMAL),
+    KC_SAME(KEY_MIRROR, doMirror, TYPED | VIDEO | THERMAL_HANDLER),
     KC_SAME(KEY_BEAWAY, doBeaway, TYPED | VIDEO),
     KC_SAME(KEY_DTN_THR, doDNThr, DN_SHARED),
     KC_SAME(KEY_NTD_THR, doDNThr, DN_SHARED),
@@ -162,7 +163,7 @@ constexpr KeyCmdEntry g_astKeyCmdTable[] = {
     KC_SAME(KEY_FREEZE, doIaCmd, 0),
     KC_SAME(KEY_GAMMA, doIaCmd, 0),
     KC_SAME(KEY_DN_AF_MODE, doIaCmd, 0),
-    KC_SAME(KEY_NONE_COLOR_MODE, doIaCmd, VIDEO | THERMAL),
+    KC_SAME(KEY_NONE_COLOR_MODE, doIaCmd, VIDEO | THERMAL_NOTICE),
     KC_SAME(KEY_DVE_MODE, doIaCmd, 0),
     KC_SAME(KEY_AUTO_TIME, doIaCmd, 0),
     KC_SAME(KEY_AUTO_TEMPR, doIaCmd, 0),
@@ -173,7 +174,7 @@ constexpr KeyCmdEntry g_astKeyCmdTable[] = {
     KC_SAME(KEY_DVE_TYPE, doIaCmd, 0),
     KC_SAME(KEY_SHUTTER_ADJUST, doIaCmdShutter, 0),
     KC_SAME(KEY_BACKGROUND_ADJUST, doIaCmd_User, 0),
-    KC_SAME(KEY_TEMPERATURE_STRIP_SWITCH, doIaCmd, VIDEO | THERMAL),
+    KC_SAME(KEY_TEMPERATURE_STRIP_SWITCH, doIaCmd, VIDEO | THERMAL_NOTICE),
     KC_SAME(IA_CMD_UI_SHUTTER_RESET, doIaCmd_User, 0),
     KC_SAME(KEY_PANO_STITCH_DIST, doIaCmd_PanoTuning, VIDEO),
     KC_SAME(KEY_PANO_SAVE, doIaCmd_PanoTuning, VIDEO),
@@ -249,6 +250,65 @@ constexpr bool keysUnique()
     return true;
 }
 static_assert(keysUnique(), "one row per key");
+
+// Member pointers do not compare in every constant evaluation (sanitizer builds); the handler's name, written by
+// the same row macro, tells whether the row has one.
+constexpr bool hasHandler(const KeyCmdEntry& p_stEntry)
+{
+    return '&' == p_stEntry.func_name[0];
+}
+
+constexpr const KeyCmdEntry* rowOf(u32 p_nKey)
+{
+    for (const KeyCmdEntry& e : g_astKeyCmdTable)
+        if (e.key == p_nKey) return &e;
+    return nullptr;
+}
+
+// Light pairs name each other, and exactly one member (the first) is applied through its own map row.
+constexpr bool lightPairsConsistent()
+{
+    for (const KeyCmdEntry& e : g_astKeyCmdTable) {
+        if (!(e.flags & SENSOR_KEY_FLAG_LIGHT_PAIR)) {
+            if (e.light_partner) return false;
+            continue;
+        }
+        const KeyCmdEntry* pPartner = rowOf(e.light_partner);
+        if (!pPartner || pPartner->light_partner != e.key || !(pPartner->flags & SENSOR_KEY_FLAG_LIGHT_PAIR))
+            return false;
+        if ((e.flags & KEY_FLAG_LIGHT_SECOND) == (pPartner->flags & KEY_FLAG_LIGHT_SECOND)) return false;
+        if (!(e.flags & KEY_FLAG_LIGHT_SECOND) && !hasHandler(e)) return false;
+    }
+    return true;
+}
+static_assert(lightPairsConsistent(), "light pairs are mutual, with one first member that has a handler");
+
+constexpr bool irBudgetIsAPair()
+{
+    u32 nMembers = 0;
+    for (const KeyCmdEntry& e : g_astKeyCmdTable)
+        if (e.flags & SENSOR_KEY_FLAG_IR_BUDGET) ++nMembers;
+    return 2 == nMembers;
+}
+static_assert(irBudgetIsAPair(), "the infrared budget is shared by exactly two keys");
+
+// Range and style-value rules are asked for by ISP command: those keys send their own number.
+constexpr bool commandFlagsOnOwnNumbers()
+{
+    for (const KeyCmdEntry& e : g_astKeyCmdTable)
+        if ((e.flags & (SENSOR_KEY_FLAG_HAS_RANGE | SENSOR_KEY_FLAG_STYLE_VALUE_STANDS)) && e.ia_cmd != e.key)
+            return false;
+    return true;
+}
+static_assert(commandFlagsOnOwnNumbers(), "range and style-value keys send their own number as the command");
+
+constexpr bool thermalPathsHaveHandlers()
+{
+    for (const KeyCmdEntry& e : g_astKeyCmdTable)
+        if ((e.flags & KEY_FLAG_THERMAL_HANDLER) && !hasHandler(e)) return false;
+    return true;
+}
+static_assert(thermalPathsHaveHandlers(), "a key a thermal channel hands to its handler has one");
 
 // Row numbers sorted by key, built once: the apply loop asks for a key's facts per record.
 struct KeyIndex {

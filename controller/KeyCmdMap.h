@@ -7,8 +7,9 @@
 #include "SensorTypes.h"
 
 // Flags the controller keeps to itself, beside the public SENSOR_KEY_FLAG_... ones.
-constexpr u32 KEY_FLAG_LIGHT_SECOND = 0x10000;    // the light pair's member used with light type 2
-constexpr u32 KEY_FLAG_THERMAL_DIRECT = 0x20000;  // a thermal channel applies it without a map lookup
+constexpr u32 KEY_FLAG_LIGHT_SECOND = 0x10000;     // the light pair's member used with light type 2
+constexpr u32 KEY_FLAG_THERMAL_HANDLER = 0x20000;  // a thermal channel runs its handler without a map lookup
+constexpr u32 KEY_FLAG_THERMAL_NOTICE = 0x40000;   // a thermal channel only tells the video module
 constexpr u32 KEY_FLAGS_PUBLIC = 0xffff;
 
 // ISP commands the zoom/focus lock drops (the heater and temperature reads among them).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ISensorController.h"
+#include "KeyCmdMap.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorXmlText.h"
@@ -14,11 +15,6 @@ namespace {
 // Most channels a device has (a visible and a thermal sensor).
 const int kMaxStyleChannel = 2;
 
-// Commands whose style value stands when the ISP lists it (shutter limits and the focus near limit).
-const int kStyleValueCmds[] = {
-    KEY_MAX_SHUTTER,       KEY_FIX_SHUTTER,       KEY_MIN_SHUTTER,
-    KEY_MIN_SHUTTER_NIGHT, KEY_MAX_SHUTTER_NIGHT, KEY_AUTO_FOCUS_NEAR_LIMIT,
-};
 // A style value of 100 leaves the ISP default; 200 and above select the style's own items of 49.
 const int kIspDefaultStands = 100;
 const int kOwnItemsBase = 200;
@@ -33,11 +29,10 @@ const EnableListRule kEnableListRules[] = {
     {KEY_BLC_SWITCH, "112"},
 };
 
+// Commands whose style value stands when the ISP lists it: those of the keys flagged for it (command = key).
 bool keepsStyleValue(int p_nCmd)
 {
-    for (int nCmd : kStyleValueCmds)
-        if (nCmd == p_nCmd) return true;
-    return false;
+    return p_nCmd >= 0 && keyHasFlags(static_cast<u32>(p_nCmd), SENSOR_KEY_FLAG_STYLE_VALUE_STANDS);
 }
 
 bool hasId(const TiXmlElement* p_pElement, int p_nId)

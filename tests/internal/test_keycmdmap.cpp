@@ -1,8 +1,11 @@
-// The key-command map: every row against an independent copy of the table, lookups, the build's bounds.
+// The key catalogue and the key-command map built from it: every row and every fact against an independent
+// copy, lookups, the build's bounds.
 #include <cstring>
 #include <map>
+#include <sstream>
 
 #include "InternalSupport.h"
+#include "KeyCmdMap.h"
 
 using namespace sensortest;
 
@@ -183,6 +186,214 @@ const ExpectedRow kRows[] = {
     {772, 772, "&ISensorController::doIaCmd", "KEY_WB_RG"},                                          // 163
     {773, 773, "&ISensorController::doIaCmd", "KEY_WB_BG"},                                          // 164
 };
+
+// The keys without a map row, after the map's rows.
+const u32 kKeysWithoutRow[] = {201, 202, 204, 205, 2370};
+
+// The facts beside the map's columns, in plain numbers and words: every key with more than a map row.
+struct ExpectedFacts {
+    u32 key;
+    const char* facts;  // words below; every map row also has "row"
+    u32 lightPartner = 0;
+};
+const ExpectedFacts kFacts[] = {
+    {49, "range style", 0},
+    {50, "range style", 0},
+    {51, "range style", 0},
+    {55, "range style", 0},
+    {56, "range style", 0},
+    {82, "range", 0},
+    {1537, "range style lens", 0},
+    {1536, "lens", 0},
+    {1538, "lens", 0},
+    {1539, "lens", 0},
+    {1616, "lens", 0},
+    {1570, "lens", 0},
+    {1569, "lens", 0},
+    {1553, "lens", 0},
+    {1554, "lens", 0},
+    {1584, "lens", 0},
+    {1571, "lens", 0},
+    {1552, "lens", 0},
+    {1568, "lens", 0},
+    {8001, "stored", 0},
+    {8002, "stored", 0},
+    {8003, "stored", 0},
+    {8004, "stored", 0},
+    {10, "stored", 0},
+    {11, "stored", 0},
+    {13, "stored", 0},
+    {144, "daynight typed", 0},
+    {145, "daynight", 0},
+    {146, "daynight", 0},
+    {149, "daynight", 0},
+    {150, "daynight", 0},
+    {151, "daynight", 0},
+    {152, "daynight", 0},
+    {160, "uncached", 0},
+    {161, "uncached light", 168},
+    {163, "uncached light budget", 200},
+    {165, "uncached light", 201},
+    {167, "uncached light budget", 202},
+    {171, "light", 175},
+    {172, "light", 203},
+    {173, "light", 204},
+    {174, "light", 205},
+    {168, "light second", 161},
+    {175, "light second", 171},
+    {200, "light second", 163},
+    {203, "light second", 172},
+    {201, "norow light second", 165},
+    {202, "norow light second", 167},
+    {204, "norow light second", 173},
+    {205, "norow light second", 174},
+    {2368, "typed video"},
+    {2369, "typed"},
+    {112, "typed"},
+    {113, "typed"},
+    {128, "typed"},
+    {130, "typed"},
+    {2400, "typed"},
+    {2401, "typed"},
+    {2304, "typed"},
+    {2305, "typed"},
+    {2306, "typed"},
+    {2307, "typed"},
+    {2308, "typed"},
+    {2309, "typed"},
+    {2312, "typed"},
+    {2313, "typed"},
+    {2385, "typed video"},
+    {2384, "typed video thermal-handler"},
+    {2416, "video thermal-handler"},
+    {8201, "video thermal-notice"},
+    {8217, "video thermal-notice"},
+    {2370, "norow video"},
+    {190, "video"},
+    {191, "video"},
+    {192, "video"},
+    {193, "video"},
+    {2432, "video"},
+    {2436, "video"},
+    {2439, "video"},
+    {8100, "video"},
+    {8101, "video"},
+    {8102, "video"},
+    {8103, "video"},
+    {8105, "video"},
+    {9000, "video"},
+    {9001, "video"},
+    {9002, "video"},
+    {9003, "video"},
+    {9004, "video"},
+    {9005, "video"},
+    {9101, "video"},
+    {9102, "video"},
+    {9103, "video"},
+    {9104, "video"},
+    {9105, "video"},
+    {9106, "video"},
+    {9201, "video"},
+    {9202, "video"},
+    {9203, "video"},
+    {9204, "video"},
+    {9205, "video"},
+    {9206, "video"},
+    {9301, "video"},
+    {9302, "video"},
+    {9303, "video"},
+    {9304, "video"},
+    {9305, "video"},
+    {9306, "video"},
+    {9401, "video"},
+    {9402, "video"},
+    {9403, "video"},
+    {9404, "video"},
+    {9405, "video"},
+    {9406, "video"},
+};
+
+u32 flagsOf(const std::string& p_strFacts)
+{
+    static const std::map<std::string, u32> s_words = {
+        {"row", SENSOR_KEY_FLAG_MAP_ROW},
+        {"stored", SENSOR_KEY_FLAG_STORED_ONLY},
+        {"range", SENSOR_KEY_FLAG_HAS_RANGE},
+        {"style", SENSOR_KEY_FLAG_STYLE_VALUE_STANDS},
+        {"lens", SENSOR_KEY_FLAG_LENS_LOCKED},
+        {"daynight", SENSOR_KEY_FLAG_DAY_NIGHT_SHARED},
+        {"uncached", SENSOR_KEY_FLAG_UNCACHED_IR},
+        {"light", SENSOR_KEY_FLAG_LIGHT_PAIR},
+        {"budget", SENSOR_KEY_FLAG_IR_BUDGET},
+        {"typed", SENSOR_KEY_FLAG_TYPED_ACCESSOR},
+        {"video", SENSOR_KEY_FLAG_TO_VIDEO},
+        {"second", KEY_FLAG_LIGHT_SECOND},
+        {"thermal-handler", KEY_FLAG_THERMAL_HANDLER},
+        {"thermal-notice", KEY_FLAG_THERMAL_NOTICE},
+    };
+    std::istringstream in(p_strFacts);
+    u32 nFlags = 0;
+    bool bRow = true;
+    for (std::string word; in >> word;) {
+        if ("norow" == word) {
+            bRow = false;
+            continue;
+        }
+        const auto it = s_words.find(word);
+        EXPECT_NE(s_words.end(), it) << word;
+        if (it != s_words.end()) nFlags |= it->second;
+    }
+    return bRow ? nFlags | SENSOR_KEY_FLAG_MAP_ROW : nFlags;
+}
+
+TEST(KeyCatalogueTest, EveryKeysFactsMatchTheIndependentCopy)
+{
+    ASSERT_EQ(165u, g_nKeyCmdTableRows);
+    ASSERT_EQ(165u + sizeof(kKeysWithoutRow) / sizeof(kKeysWithoutRow[0]), g_nKeyCatalogueRows);
+    std::map<u32, const ExpectedFacts*> facts;
+    for (const ExpectedFacts& f : kFacts) EXPECT_TRUE(facts.emplace(f.key, &f).second) << "listed twice: " << f.key;
+    for (u32 i = 0; i < g_nKeyCatalogueRows; ++i) {
+        const KeyCmdEntry& e = g_astKeyCmdTable[i];
+        SCOPED_TRACE(testing::Message() << "row " << i << " " << e.key_name);
+        if (i < 165) {
+            EXPECT_EQ(kRows[i].key, e.key);
+        } else {
+            EXPECT_EQ(kKeysWithoutRow[i - 165], e.key);
+        }
+        const auto it = facts.find(e.key);
+        EXPECT_EQ(it == facts.end() ? flagsOf("") : flagsOf(it->second->facts), e.flags);
+        EXPECT_EQ(it == facts.end() ? 0u : it->second->lightPartner, e.light_partner);
+        // A command is named exactly when the row has one.
+        EXPECT_EQ(0u == e.ia_cmd, std::string(e.ia_cmd_name).empty());
+        EXPECT_EQ(&e, keyCatalogueRow(e.key));
+    }
+    // Every listed key is in the catalogue.
+    for (const ExpectedFacts& f : kFacts) EXPECT_NE(nullptr, keyCatalogueRow(f.key)) << f.key;
+}
+
+TEST(KeyCatalogueTest, QueriesByKey)
+{
+    for (u32 nNoKey : {0u, 7777u, 0xffffffffu}) {
+        EXPECT_EQ(nullptr, keyCatalogueRow(nNoKey));
+        EXPECT_FALSE(keyHasFlags(nNoKey, 0));
+        EXPECT_EQ(nNoKey, ispCommandOf(nNoKey));
+    }
+    EXPECT_TRUE(keyHasFlags(49, SENSOR_KEY_FLAG_HAS_RANGE | SENSOR_KEY_FLAG_STYLE_VALUE_STANDS));
+    EXPECT_FALSE(keyHasFlags(82, SENSOR_KEY_FLAG_HAS_RANGE | SENSOR_KEY_FLAG_STYLE_VALUE_STANDS));
+    EXPECT_EQ(167u, irBudgetPartnerOf(163));
+    EXPECT_EQ(163u, irBudgetPartnerOf(167));
+    EXPECT_EQ(0u, irBudgetPartnerOf(165));
+    // Commands: a row's own, the key itself for rows without a handler and for unknown keys.
+    EXPECT_EQ(85u, ispCommandOf(83));
+    EXPECT_EQ(2464u, ispCommandOf(2497));
+    EXPECT_EQ(8000u, ispCommandOf(8000));
+    EXPECT_EQ(201u, ispCommandOf(201));
+    EXPECT_STREQ("IA_CMD_SENSOR_FPS", keyCatalogueRow(2497)->ia_cmd_name);
+    EXPECT_STREQ("KEY_BRIGHTNESS", keyCatalogueRow(34)->ia_cmd_name);
+    // Lens lock: the commands from 1536 to 1616, key or not.
+    for (u32 nCmd : {1535u, 1536u, 1606u, 1607u, 1616u, 1617u})
+        EXPECT_EQ(nCmd >= 1536 && nCmd <= 1616, isLensLockedCommand(nCmd)) << nCmd;
+}
 
 const std::map<std::string, SensorHandler>& handlersByName()
 {
