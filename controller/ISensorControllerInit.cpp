@@ -109,6 +109,11 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
     setStatus(STATUS_INITIALISING);
     clearStatus(STATUS_INITIALISED);
 
+    // Without these files the checks below fail one after another without naming the cause: name it first.
+    for (const char* szFile : {kMachineInfoFile, kModuleConfigFile})
+        if (!hostFileExists(szFile))
+            SENSOR_NOTICE("warning: %s is missing; the checks that follow come from it\n", szFile);
+
     // A power cut during a save leaves its temporary behind: the files this channel writes are cleared of them.
     snprintf(szPath, sizeof(szPath), kMergedStyleFileFormat, m_nCameraID);
     removeStaleTemporaries(szPath);

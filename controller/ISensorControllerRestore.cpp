@@ -10,7 +10,6 @@
 #include "SensorPaths.h"
 
 namespace {
-const char* const kModuleConfigFile = "/hd1/moduleConfig/moduleConfig.xml";
 const unsigned kPathSize = 256;
 // Above this debug level a factory reset takes the module configuration from the file on flash.
 const int kModuleFileDebugLevel = 5;

@@ -87,6 +87,36 @@ TEST_F(InitTest, TracesFollowTheDebugLevel)
     }
 }
 
+// A flash root without one of the start-up files: the first report names that file, before the failed checks
+// that follow from it; a complete root gives no such warning.
+TEST_F(InitTest, MissingStartUpFileIsNamedBeforeTheChecksItCauses)
+{
+    for (const char* file : {kMachineFile, kModuleFile, ""}) {
+        SCOPED_TRACE(file);
+        const std::string kept = *file ? root.read(file) : "";
+        if (*file) root.remove(file);
+        std::string out;
+        {
+            // The constructor reads the machine information too.
+            ISensorController c;
+            out = captureStdout([&] { bringUp(c); });
+            c.uinit();
+        }
+        if (*file) root.write(file, kept);
+        const std::string warning = std::string("warning: ") + file + " is missing";
+        const size_t at = out.find("warning: ");
+        if (!*file) {
+            EXPECT_EQ(std::string::npos, at) << out;
+            continue;
+        }
+        ASSERT_NE(std::string::npos, at) << out;
+        EXPECT_EQ(warning, out.substr(at, warning.size()));
+        // Only the location line of this report comes before it.
+        EXPECT_EQ(out.find("[sensor"), out.rfind("[sensor", at)) << out;
+        EXPECT_EQ(out.find(warning), out.rfind(warning)) << "named once";
+    }
+}
+
 TEST_F(InitTest, SecondInitDeletesNothingAndReadsTheRowsBack)
 {
     ISensorController c;
