@@ -275,6 +275,7 @@ CommandRun setup(CLI::App&)
 
 }  // namespace
 
-SENSORCTL_COMMAND({"demo", "a guided tour of the controller on the simulated camera", setup});
+SENSORCTL_COMMAND({"demo", "a guided tour of the controller on the simulated camera", setup,
+                   CommandSpec::kOneShotOnly});
 
 }  // namespace sensorctl

@@ -15,7 +15,7 @@ CommandRun setup(CLI::App& p_objSub)
         ->required();
     return [pKeys](Context& p_objContext) {
         std::vector<u32> vecKeys;
-        for (const std::string& strKey : *pKeys) vecKeys.push_back(requireKey(strKey, &p_objContext.adjustedStyle()));
+        for (const std::string& strKey : *pKeys) vecKeys.push_back(p_objContext.key(strKey));
         const nlohmann::json jValues = getParameters(p_objContext.controller(), vecKeys);
         int nExit = kExitOk;
         for (const auto& jEntry : jValues)

@@ -1,6 +1,4 @@
 // lint [DIR]: checks a device profile (default: the --device profile) with FILE:LINE:COL messages.
-#include <filesystem>
-
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
@@ -14,13 +12,7 @@ CommandRun setup(CLI::App& p_objSub)
     auto pDir = std::make_shared<std::string>();
     p_objSub.add_option("DIR", *pDir, "profile directory (default: the --device profile)");
     return [pDir](Context& p_objContext) {
-        std::string strDir = *pDir;
-        if (strDir.empty()) {
-            strDir = Profile::readDir(Profile::find(p_objContext.options().strDevice).dir(), nullptr).dir();
-        } else {
-            std::error_code ec;
-            if (!std::filesystem::is_directory(strDir, ec)) throw usageError("no profile directory " + strDir);
-        }
+        const std::string strDir = Profile::locate(pDir->empty() ? p_objContext.options().strDevice : *pDir);
         const LintReport objReport = lintProfile(strDir);
         if (p_objContext.json()) {
             nlohmann::json j = objReport.toJson();

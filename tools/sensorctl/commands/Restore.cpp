@@ -32,7 +32,7 @@ CommandRun setupRestore(CLI::App& p_objSub)
     auto pKey = std::make_shared<std::string>();
     p_objSub.add_option("KEY", *pKey, "key as for get")->required();
     return [pKey](Context& p_objContext) {
-        const u32 nKey = requireKey(*pKey, &p_objContext.adjustedStyle());
+        const u32 nKey = p_objContext.key(*pKey);
         ISensorController& objController = p_objContext.controller();
         const int nResult = objController.restore(static_cast<int>(nKey));
         int nValue = 0;

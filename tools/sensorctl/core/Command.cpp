@@ -4,6 +4,7 @@
 
 #include "core/Console.h"
 #include "core/ExitCodes.h"
+#include "core/Keys.h"
 
 namespace sensorctl {
 
@@ -78,6 +79,12 @@ const Style& Context::adjustedStyle()
     return *m_pStyle;
 }
 
+u32 Context::key(const std::string& p_strText)
+{
+    if (const std::optional<u32> optKey = resolveKey(p_strText, nullptr)) return *optKey;
+    return requireKey(p_strText, &adjustedStyle());
+}
+
 void Context::printJson(const nlohmann::json& p_objAnswer) const
 {
     sayText(p_objAnswer.dump(inShell() ? -1 : 2) + "\n");
@@ -119,17 +126,17 @@ std::vector<std::string> CommandSet::names() const
     return vecNames;
 }
 
-int runCommand(const CommandRun& p_fnRun, Context& p_objContext)
+int runCommand(const CommandRun& p_fnRun, Context& p_objContext, const std::string& p_strWhere)
 {
     try {
         const int nExit = p_fnRun(p_objContext);
         Console::flush();
         return nExit;
     } catch (const ToolError& e) {
-        complain(e.what());
+        complain(p_strWhere + e.what());
         return e.exitCode();
     } catch (const std::exception& e) {
-        complain(e.what());
+        complain(p_strWhere + e.what());
         return kExitFailed;
     }
 }

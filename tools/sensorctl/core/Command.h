@@ -53,6 +53,10 @@ public:
     // The chosen channel's adjusted style (getUIStyleFile), read once per context.
     const Style& adjustedStyle();
 
+    // A key as the user names it: number or constant name first, the adjusted style's labels only when needed
+    // (reading the style queries the ISP's lists). A usage error when nothing matches.
+    u32 key(const std::string& p_strText);
+
     // Prints a JSON answer: indented for a one-shot command, one line per document in the shell.
     void printJson(const nlohmann::json& p_objAnswer) const;
 
@@ -90,8 +94,9 @@ private:
     std::vector<std::pair<CLI::App*, std::shared_ptr<CommandRun>>> m_vecCommands;
 };
 
-// Runs a command, turning ToolError and other exceptions into one line on standard error and an exit status.
-int runCommand(const CommandRun& p_fnRun, Context& p_objContext);
+// Runs a command, turning ToolError and other exceptions into one line on standard error (after p_strWhere,
+// e.g. "line 3: ") and an exit status.
+int runCommand(const CommandRun& p_fnRun, Context& p_objContext, const std::string& p_strWhere = "");
 
 struct CommandRegistration {
     explicit CommandRegistration(CommandSpec p_stSpec) { registerCommand(std::move(p_stSpec)); }

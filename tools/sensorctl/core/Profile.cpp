@@ -152,7 +152,7 @@ void Profile::requireChannel(int p_nChannel) const
                      (1 == nCount ? std::string("channel 1") : "channels 1 to " + std::to_string(nCount)) + ")");
 }
 
-Profile Profile::find(const std::string& p_strNameOrDir)
+std::string Profile::locate(const std::string& p_strNameOrDir)
 {
     std::string strDir;
     if (looksLikeDir(p_strNameOrDir)) {
@@ -173,8 +173,13 @@ Profile Profile::find(const std::string& p_strNameOrDir)
             (strKnown.empty() ? std::string(" (no profile directory found)") : " (known: " + strKnown + ")"));
     }
     if (!isDir(strDir)) throw usageError("no device profile directory " + strDir);
+    return strDir;
+}
+
+Profile Profile::find(const std::string& p_strNameOrDir)
+{
     std::string strProblem;
-    Profile objProfile = readDir(strDir, &strProblem);
+    Profile objProfile = readDir(locate(p_strNameOrDir), &strProblem);
     if (!strProblem.empty()) throw usageError(strProblem);
     return objProfile;
 }

@@ -16,6 +16,8 @@ class Profile {
 public:
     // Finds and checks a profile; a missing or incomplete one is a usage error naming the missing file.
     static Profile find(const std::string& p_strNameOrDir);
+    // The directory of a profile name or directory, without checking what it holds; a usage error when none.
+    static std::string locate(const std::string& p_strNameOrDir);
     // Reads a profile directory without the completeness checks' errors; lint reports what it lacks itself.
     static Profile readDir(const std::string& p_strDir, std::string* p_pstrProblem);
     // Directories searched for profiles by name, in order, and the profile names found there.

@@ -87,7 +87,10 @@ ISensorController& Session::bringUp(int p_nChannel)
     stChannel.pController = std::make_unique<ISensorController>();
     stChannel.pController->setChannelID(p_nChannel);
     stChannel.pController->setVideoStreamModule(stChannel.pVideo.get());
+    // init runs one sensor pass on this thread, after the pass's one-second wait.
+    sim::setTimeScale(kCommandTimeScale);
     stChannel.pController->init(m_objProfile.module(p_nChannel));
+    sim::setTimeScale(m_fIdleScale);
     if (!stChannel.pController->getSensorStatus())
         throw failure("channel " + std::to_string(p_nChannel) + " did not come up (see --verbose)");
     return *stChannel.pController;
@@ -129,6 +132,12 @@ void Session::shutDownAll()
 {
     // The thermal channel goes first: channel 1's thread serves requests that the others post.
     for (int n = m_objProfile.channelCount(); n >= 1; --n) shutDown(n);
+}
+
+void Session::setIdleTimeScale(double p_fScale)
+{
+    m_fIdleScale = p_fScale;
+    sim::setTimeScale(p_fScale);
 }
 
 void Session::setClock(int p_nHour, int p_nMinute)

@@ -46,6 +46,11 @@ public:
     void shutDown(int p_nChannel);
     void shutDownAll();
 
+    // The time scale between commands: kCommandTimeScale for a one-shot run; the shell paces the sensor thread
+    // in real time (1.0) while it waits for input. Bring-up always runs at kCommandTimeScale.
+    void setIdleTimeScale(double p_fScale);
+    double idleTimeScale() const { return m_fIdleScale; }
+
     // The simulated clock: a fixed local time, or the real one.
     void setClock(int p_nHour, int p_nMinute);
     void useRealClock();
@@ -64,6 +69,7 @@ private:
     bool m_bLaid = false;
     std::vector<Channel> m_vecChannels;
     std::optional<std::pair<int, int>> m_optClock;
+    double m_fIdleScale = kCommandTimeScale;
 };
 
 // "HH:MM" into hour and minute (00:00 to 23:59); nullopt when it is not such a time.

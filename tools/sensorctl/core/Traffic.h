@@ -9,7 +9,8 @@
 
 namespace sensorctl {
 
-// "ch1 set  34 KEY_BRIGHTNESS = 70 -> 0" (1-based channel, the option by name, the value word, the result)
+// "ch1 set 34 KEY_BRIGHTNESS = 70 -> 0": 1-based channel, option, command and the constant of the key catalogue
+// that sends it (when one does), the first 32-bit word of the argument, the result
 std::string ispCallText(const sim::IspCall& p_stCall);
 nlohmann::json ispCallJson(const sim::IspCall& p_stCall);  // {channel, cmd, name, opt, value, result}
 std::string noticeText(const sim::VideoModule::Notice& p_stNotice);

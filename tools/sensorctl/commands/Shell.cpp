@@ -1,0 +1,246 @@
+// shell: a console on one session. Interactive (libedit: line editing, history, completion of commands and key
+// names) or a script on standard input. Every command without a bring-up per line, the simulated camera's
+// controls, and the built-ins channel N, help and quit. A bad line gets one line on standard error and the
+// console goes on; the status is 0, or 1 if any line failed.
+#include <editline/readline.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "SensorKeyInfo.h"
+#include "core/Command.h"
+#include "core/Console.h"
+#include "core/ExitCodes.h"
+
+namespace sensorctl {
+namespace {
+
+const char* const kBuiltins[] = {"channel", "help", "quit", "exit"};
+
+// Words separated by blanks; "..." and '...' keep blanks; '#' at the start of a word begins a comment.
+bool splitWords(const std::string& p_strLine, std::vector<std::string>& p_vecWords, std::string& p_strError)
+{
+    std::string strWord;
+    bool bInWord = false;
+    char cQuote = 0;
+    for (char c : p_strLine) {
+        if (0 != cQuote) {
+            if (c == cQuote)
+                cQuote = 0;
+            else
+                strWord += c;
+            continue;
+        }
+        if ('"' == c || '\'' == c) {
+            cQuote = c;
+            bInWord = true;
+        } else if (' ' == c || '\t' == c || '\r' == c) {
+            if (bInWord) p_vecWords.push_back(strWord);
+            strWord.clear();
+            bInWord = false;
+        } else if ('#' == c && !bInWord) {
+            break;
+        } else {
+            strWord += c;
+            bInWord = true;
+        }
+    }
+    if (0 != cQuote) {
+        p_strError = "unterminated quote";
+        return false;
+    }
+    if (bInWord) p_vecWords.push_back(strWord);
+    return true;
+}
+
+// Completion: command names first, key names and style labels after.
+std::vector<std::string> g_vecCommandWords;
+std::vector<std::string> g_vecKeyWords;
+
+char* completeFrom(const std::vector<std::string>& p_vecWords, const char* p_szText, int p_nState)
+{
+    static size_t s_nNext = 0;
+    if (0 == p_nState) s_nNext = 0;
+    const size_t nLength = strlen(p_szText);
+    while (s_nNext < p_vecWords.size()) {
+        const std::string& strWord = p_vecWords[s_nNext++];
+        if (0 == strncasecmp(strWord.c_str(), p_szText, nLength)) return strdup(strWord.c_str());
+    }
+    return nullptr;
+}
+
+char* completeCommand(const char* p_szText, int p_nState)
+{
+    return completeFrom(g_vecCommandWords, p_szText, p_nState);
+}
+
+char* completeKey(const char* p_szText, int p_nState)
+{
+    return completeFrom(g_vecKeyWords, p_szText, p_nState);
+}
+
+char** complete(const char* p_szText, int p_nStart, int)
+{
+    rl_attempted_completion_over = 1;
+    return rl_completion_matches(p_szText, 0 == p_nStart ? completeCommand : completeKey);
+}
+
+class LineSource {
+public:
+    explicit LineSource(bool p_bInteractive) : m_bInteractive(p_bInteractive)
+    {
+        if (!m_bInteractive) return;
+        rl_attempted_completion_function = complete;
+    }
+    bool next(std::string& p_strLine)
+    {
+        if (!m_bInteractive) return static_cast<bool>(std::getline(std::cin, p_strLine));
+        Console::flush();
+        char* szLine = readline("sensorctl> ");
+        if (nullptr == szLine) return false;
+        p_strLine = szLine;
+        if (!p_strLine.empty()) add_history(szLine);
+        free(szLine);
+        return true;
+    }
+
+private:
+    bool m_bInteractive;
+};
+
+class Shell {
+public:
+    Shell(Context& p_objContext) : m_stOptions(p_objContext.options()), m_objSession(p_objContext.session()) {}
+
+    int run()
+    {
+        m_objSession.bringUp(m_stOptions.nChannel);
+        m_objSession.setIdleTimeScale(1.0);
+        // isp shows what the shell's commands caused, not the bring-up.
+        sim::clearIspCalls();
+        fillCompletions();
+        LineSource objSource(isatty(STDIN_FILENO));
+        std::string strLine;
+        int nLine = 0;
+        while (objSource.next(strLine)) {
+            ++nLine;
+            if (!runLine(strLine, nLine)) break;
+        }
+        return m_bFailed ? kExitFailed : kExitOk;
+    }
+
+private:
+    void fail(int p_nLine, const std::string& p_strText)
+    {
+        complain("line " + std::to_string(p_nLine) + ": " + p_strText);
+        m_bFailed = true;
+    }
+
+    void fillCompletions()
+    {
+        CLI::App objApp;
+        for (const std::string& strName : CommandSet(objApp, true).names()) g_vecCommandWords.push_back(strName);
+        for (const char* szBuiltin : kBuiltins) g_vecCommandWords.push_back(szBuiltin);
+        const SensorKeyInfo* pRows = nullptr;
+        const size_t nRows = sensorKeyCatalogue(&pRows);
+        for (size_t i = 0; i < nRows; ++i) g_vecKeyWords.push_back(pRows[i].szName);
+        try {
+            Context objContext(m_stOptions, m_objSession);
+            for (const StyleParam& stParam : objContext.adjustedStyle().params())
+                if (!stParam.strLabel.empty()) g_vecKeyWords.push_back(stParam.strLabel);
+        } catch (const std::exception&) {
+            // Completion of labels is a convenience; the keys' names remain.
+        }
+    }
+
+    // False when the shell should end.
+    bool runLine(const std::string& p_strLine, int p_nLine)
+    {
+        std::vector<std::string> vecWords;
+        std::string strError;
+        if (!splitWords(p_strLine, vecWords, strError)) {
+            fail(p_nLine, strError);
+            return true;
+        }
+        if (vecWords.empty()) return true;
+        if ("quit" == vecWords[0] || "exit" == vecWords[0]) return false;
+        if ("channel" == vecWords[0]) {
+            switchChannel(vecWords, p_nLine);
+            return true;
+        }
+        CLI::App objApp("shell commands (also: channel [N], help, quit)", "");
+        objApp.require_subcommand(1);
+        objApp.fallthrough();
+        GlobalOptions stLine = m_stOptions;
+        objApp.add_flag("--json", stLine.bJson, "answer as one JSON document");
+        CommandSet objCommands(objApp, true);
+        if ("help" == vecWords[0]) {
+            sayText(objApp.help());
+            return true;
+        }
+        const std::vector<std::string> vecNames = objCommands.names();
+        if (std::find(vecNames.begin(), vecNames.end(), vecWords[0]) == vecNames.end() && '-' != vecWords[0][0]) {
+            fail(p_nLine, "unknown command '" + vecWords[0] + "' (help lists them)");
+            return true;
+        }
+        std::vector<std::string> vecArgs(vecWords.rbegin(), vecWords.rend());
+        try {
+            objApp.parse(vecArgs);
+        } catch (const CLI::ParseError& e) {
+            std::ostringstream objOut, objErr;
+            objApp.exit(e, objOut, objErr);
+            if (0 == e.get_exit_code()) {
+                sayText(objOut.str());
+            } else {
+                fail(p_nLine, e.what());
+            }
+            return true;
+        }
+        Context objContext(stLine, m_objSession);
+        if (kExitOk != runCommand(objCommands.chosen(), objContext, "line " + std::to_string(p_nLine) + ": "))
+            m_bFailed = true;
+        return true;
+    }
+
+    void switchChannel(const std::vector<std::string>& p_vecWords, int p_nLine)
+    {
+        if (1 == p_vecWords.size()) {
+            say("channel %d\n", m_stOptions.nChannel);
+            return;
+        }
+        char* pEnd = nullptr;
+        const long nChannel = strtol(p_vecWords[1].c_str(), &pEnd, 10);
+        if (2 != p_vecWords.size() || '\0' != *pEnd || p_vecWords[1].empty()) {
+            fail(p_nLine, "channel: expected one channel number");
+            return;
+        }
+        try {
+            m_objSession.bringUp(static_cast<int>(nChannel));
+            m_stOptions.nChannel = static_cast<int>(nChannel);
+        } catch (const ToolError& e) {
+            fail(p_nLine, e.what());
+        }
+    }
+
+    GlobalOptions m_stOptions;
+    Session& m_objSession;
+    bool m_bFailed = false;
+};
+
+CommandRun setup(CLI::App&)
+{
+    return [](Context& p_objContext) { return Shell(p_objContext).run(); };
+}
+
+}  // namespace
+
+SENSORCTL_COMMAND({"shell",
+                   "a console on one session: commands, then the simulated camera's controls; a script on "
+                   "standard input, or interactive",
+                   setup, CommandSpec::kOneShotOnly});
+
+}  // namespace sensorctl
