@@ -201,8 +201,13 @@ private:
             return true;
         }
         Context objContext(stLine, m_objSession);
-        if (kExitOk != runCommand(objCommands.chosen(), objContext, "line " + std::to_string(p_nLine) + ": "))
+        bool bComplained = false;
+        if (kExitOk !=
+            runCommand(objCommands.chosen(), objContext, "line " + std::to_string(p_nLine) + ": ", &bComplained)) {
+            // A command that reported its own results (set: each key's) still gets its line named.
+            if (!bComplained) fail(p_nLine, vecWords[0] + " failed");
             m_bFailed = true;
+        }
         return true;
     }
 

@@ -126,11 +126,13 @@ std::vector<std::string> CommandSet::names() const
     return vecNames;
 }
 
-int runCommand(const CommandRun& p_fnRun, Context& p_objContext, const std::string& p_strWhere)
+int runCommand(const CommandRun& p_fnRun, Context& p_objContext, const std::string& p_strWhere, bool* p_pbComplained)
 {
+    if (nullptr != p_pbComplained) *p_pbComplained = true;
     try {
         const int nExit = p_fnRun(p_objContext);
         Console::flush();
+        if (nullptr != p_pbComplained) *p_pbComplained = false;
         return nExit;
     } catch (const ToolError& e) {
         complain(p_strWhere + e.what());

@@ -95,8 +95,9 @@ private:
 };
 
 // Runs a command, turning ToolError and other exceptions into one line on standard error (after p_strWhere,
-// e.g. "line 3: ") and an exit status.
-int runCommand(const CommandRun& p_fnRun, Context& p_objContext, const std::string& p_strWhere = "");
+// e.g. "line 3: ") and an exit status. *p_pbComplained tells whether that line was written.
+int runCommand(const CommandRun& p_fnRun, Context& p_objContext, const std::string& p_strWhere = "",
+               bool* p_pbComplained = nullptr);
 
 struct CommandRegistration {
     explicit CommandRegistration(CommandSpec p_stSpec) { registerCommand(std::move(p_stSpec)); }

@@ -34,10 +34,12 @@ int lintBaseStyle(LintFile& p_objFile, std::set<std::string>& p_setTabs, LintRep
         const TiXmlElement* pElement = vecRecords[i];
         const long nId = atol(pElement->Attribute("id"));
         if (static_cast<long>(nWant) == nId) continue;
+        // The positions after the first misplaced one shift with it: one message says it.
         p_objReport.error(p_objFile.strPath, pElement->Row(), pElement->Column(),
                           "the " + std::string(kOrdinals[i]) + " id/value element is " + std::to_string(nId) +
                               ", not " + std::to_string(nWant) + ": every scheme row reads " + kSchemeKeyRoles[i] +
                               " from this position, so the schedule window would be read from the wrong records");
+        break;
     }
     if (vecRecords.size() > static_cast<size_t>(kMaxIdValueElements)) {
         const TiXmlElement* pElement = vecRecords[kMaxIdValueElements];

@@ -51,10 +51,10 @@ void checkParam(const LintFile& p_objFile, const TiXmlElement* p_pElement, SeenI
         p_mapSeen[nKey] = p_pElement;
 
     std::vector<long> vecIndexes;
-    bool bItems = false;
+    int nItems = 0;
     for (const TiXmlElement* pItem = p_pElement->FirstChildElement(); nullptr != pItem;
          pItem = pItem->NextSiblingElement()) {
-        bItems = true;
+        ++nItems;
         long nIndex = 0;
         if (nullptr == pItem->Attribute("index")) {
             p_objReport.error(strFile, pItem->Row(), pItem->Column(),
@@ -68,14 +68,14 @@ void checkParam(const LintFile& p_objFile, const TiXmlElement* p_pElement, SeenI
         }
     }
     long nDefault = 0;
-    if (nullptr == szValue) return;
+    // An item without a usable index is reported; its parameter's default is not judged against the others.
+    if (nullptr == szValue || vecIndexes.size() != static_cast<size_t>(nItems)) return;
     if (!parseLong(szValue, nDefault)) {
         p_objReport.error(strFile, nLine, nColumn,
                           "value '" + std::string(szValue) + "' of id " + std::to_string(nKey) + " is not a number");
         return;
     }
-    if (bItems && !vecIndexes.empty() &&
-        std::find(vecIndexes.begin(), vecIndexes.end(), nDefault) == vecIndexes.end()) {
+    if (!vecIndexes.empty() && std::find(vecIndexes.begin(), vecIndexes.end(), nDefault) == vecIndexes.end()) {
         std::string strItems;
         for (long nIndex : vecIndexes) strItems += (strItems.empty() ? "" : ", ") + std::to_string(nIndex);
         p_objReport.error(strFile, nLine, nColumn,

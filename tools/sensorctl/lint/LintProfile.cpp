@@ -47,6 +47,7 @@ LintReport lintProfile(const std::string& p_strDir)
     struct Base {
         std::set<std::string> setTabs;
         int nCount = -1;
+        bool bParsed = false;
     };
     std::map<std::string, Base> mapBases;  // by suffix
     const std::string strBaseDir = strDir + kBaseStyleDir, strVariantDir = strDir + kVariantStyleDir;
@@ -54,8 +55,9 @@ LintReport lintProfile(const std::string& p_strDir)
     if (vecBases.empty()) objReport.error(strBaseDir, 1, 1, "no base style (*.xml) here: no channel has a UI style");
     for (const std::string& strName : vecBases) {
         LintFile objFile;
-        if (!parseLintFile(strBaseDir + "/" + strName, objFile, objReport)) continue;
         Base& stBase = mapBases[suffixAfter(strName, kBasePrefix)];
+        if (!parseLintFile(strBaseDir + "/" + strName, objFile, objReport)) continue;
+        stBase.bParsed = true;
         stBase.nCount = lintBaseStyle(objFile, stBase.setTabs, objReport);
     }
     for (const std::string& strName : xmlFiles(strVariantDir)) {
@@ -66,10 +68,15 @@ LintReport lintProfile(const std::string& p_strDir)
             objReport.warning(objFile.strPath, 1, 1,
                               "no base style " + std::string(kBasePrefix) + suffixAfter(strName, kVariantPrefix) +
                                   " to pair with: its tab names are not checked");
-            lintVariantFile(objFile, {}, -1, setDetailFields, objReport);
+            lintVariantFile(objFile, nullptr, -1, setDetailFields, objReport);
             continue;
         }
-        lintVariantFile(objFile, itBase->second.setTabs, itBase->second.nCount, setDetailFields, objReport);
+        // A base that does not parse has been reported; its tabs are unknown, not missing.
+        if (!itBase->second.bParsed) {
+            lintVariantFile(objFile, nullptr, -1, setDetailFields, objReport);
+            continue;
+        }
+        lintVariantFile(objFile, &itBase->second.setTabs, itBase->second.nCount, setDetailFields, objReport);
     }
     return objReport;
 }

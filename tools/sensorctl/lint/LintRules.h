@@ -34,9 +34,9 @@ std::vector<const TiXmlElement*> checkElements(const LintFile& p_objFile, const 
 // p_setTabs; returns the number of id/value elements (-1 when it does not parse).
 int lintBaseStyle(LintFile& p_objFile, std::set<std::string>& p_setTabs, LintReport& p_objReport);
 
-// A variant file against its base's tabs and the detail fields the profile's modules carry; p_nBaseCount the
-// base's id/value elements, for the bound of the largest merge (-1: no base to pair with).
-void lintVariantFile(LintFile& p_objFile, const std::set<std::string>& p_setBaseTabs, int p_nBaseCount,
+// A variant file against its base's tabs (nullptr: unknown, not checked) and the detail fields the profile's
+// modules carry; p_nBaseCount the base's id/value elements, for the bound of the largest merge (-1: unknown).
+void lintVariantFile(LintFile& p_objFile, const std::set<std::string>* p_pBaseTabs, int p_nBaseCount,
                      const std::set<std::string>& p_setDetailFields, LintReport& p_objReport);
 
 // Machine information and module configuration; fills the detail fields of every module listed.

@@ -32,12 +32,12 @@ int countIdValue(const TiXmlElement* p_pElement)
 
 }  // namespace
 
-void lintVariantFile(LintFile& p_objFile, const std::set<std::string>& p_setBaseTabs, int p_nBaseCount,
+void lintVariantFile(LintFile& p_objFile, const std::set<std::string>* p_pBaseTabs, int p_nBaseCount,
                      const std::set<std::string>& p_setDetailFields, LintReport& p_objReport)
 {
     const std::string& strFile = p_objFile.strPath;
     // Tabs that exist for an operation: the base's and those any block adds.
-    std::set<std::string> setTabs = p_setBaseTabs;
+    std::set<std::string> setTabs = nullptr != p_pBaseTabs ? *p_pBaseTabs : std::set<std::string>();
     for (const TiXmlElement* pBlock = p_objFile.objDoc.RootElement(); nullptr != pBlock;
          pBlock = pBlock->NextSiblingElement())
         for (const TiXmlElement* pOp = pBlock->FirstChildElement(); nullptr != pOp; pOp = pOp->NextSiblingElement())
@@ -73,7 +73,7 @@ void lintVariantFile(LintFile& p_objFile, const std::set<std::string>& p_setBase
             if (nullptr == szTab) {
                 p_objReport.error(strFile, pOp->Row(), pOp->Column(),
                                   std::string(pOp->Value()) + " without tab_key names no tab: it changes nothing");
-            } else if (0 == setTabs.count(szTab)) {
+            } else if (nullptr != p_pBaseTabs && 0 == setTabs.count(szTab)) {
                 p_objReport.error(strFile, pOp->Row(), pOp->Column(),
                                   std::string(pOp->Value()) + " names tab '" + szTab +
                                       "', which the base style does not have: it changes nothing");

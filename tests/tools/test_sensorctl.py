@@ -1,0 +1,467 @@
+#!/usr/bin/env python3
+"""sensorctl end to end: the built tool run as a process on flash roots of its own, its answers, exit codes and
+the files it leaves. SENSORCTL names the binary, SENSOR_SOURCE_DIR the source tree."""
+
+import json
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+SENSORCTL = os.path.abspath(os.environ.get("SENSORCTL", "build/sensorctl"))
+SOURCE_DIR = os.environ.get("SENSOR_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+DEVICES = os.path.join(SOURCE_DIR, "devices")
+LINT_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lint")
+SCHEME0 = "mnt/mtd/code/config_file/sensor1_0.cfg"
+
+EXIT_OK, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
+
+
+def read(path, binary=False):
+    with open(path, "rb" if binary else "r") as f:
+        return f.read()
+
+
+def write(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def records(path):
+    """The (key, value) records of a scheme file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return [struct.unpack_from("<II", data, i) for i in range(0, len(data) - len(data) % 8, 8)]
+
+
+def saved(path, key):
+    return dict(records(path)).get(key)
+
+
+def apply_unified_diff(text, diff):
+    """Applies a unified diff of one file to its text; raises when a line does not match."""
+    lines = text.splitlines()
+    out, at = [], 0
+    hunks = [l for l in diff.splitlines() if not l.startswith(("---", "+++"))]
+    i = 0
+    while i < len(hunks):
+        m = re.match(r"@@ -(\d+)(?:,(\d+))? \+\d+(?:,\d+)? @@", hunks[i])
+        assert m, hunks[i]
+        start = int(m.group(1)) - (0 if m.group(2) == "0" else 1)
+        out.extend(lines[at:start])
+        at = start
+        i += 1
+        while i < len(hunks) and not hunks[i].startswith("@@"):
+            kind, body = hunks[i][0], hunks[i][1:]
+            if kind in " -":
+                if lines[at] != body:
+                    raise AssertionError("diff line %r does not match %r" % (body, lines[at]))
+                at += 1
+            if kind in " +":
+                out.append(body)
+            i += 1
+    out.extend(lines[at:])
+    return "\n".join(out) + "\n"
+
+
+def apply_patch_files(tree, patch):
+    """Applies a multi-file unified diff (paths a/... b/..., /dev/null for a deleted file) to a directory."""
+    sections = re.split(r"(?m)^(?=--- )", patch)
+    for section in sections[1:]:
+        head = section.splitlines()
+        old, new = head[0][4:].strip(), head[1][4:].strip()
+        path = os.path.join(tree, old[2:])
+        if new == "/dev/null":
+            os.remove(path)
+            continue
+        with open(path) as f:
+            text = f.read()
+        with open(path, "w") as f:
+            f.write(apply_unified_diff(text, section))
+
+
+class Run:
+    def __init__(self, proc):
+        self.code, self.out, self.err = proc.returncode, proc.stdout, proc.stderr
+
+    def json(self):
+        return json.loads(self.out)
+
+
+class ToolTest(unittest.TestCase):
+    """Each test gets a scratch directory; TMPDIR points into it, so temporary roots left behind are seen."""
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="sensorctl-e2e-")
+        self.tmpdir = os.path.join(self.scratch, "tmp")
+        os.mkdir(self.tmpdir)
+        self.root = os.path.join(self.scratch, "flash")
+        self.env = dict(os.environ, TMPDIR=self.tmpdir)
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def sensorctl(self, *args, stdin=None, root=True, timeout=60):
+        argv = [SENSORCTL] + (["--root", self.root] if root is True else [])
+        proc = subprocess.run(argv + list(args), input=stdin, capture_output=True, text=True, env=self.env,
+                              timeout=timeout)
+        return Run(proc)
+
+    def ok(self, *args, **kw):
+        r = self.sensorctl(*args, **kw)
+        self.assertEqual(EXIT_OK, r.code, "%s\nstdout: %s\nstderr: %s" % (args, r.out, r.err))
+        return r
+
+    def assertNoTemporaryRoot(self):
+        self.assertEqual([], os.listdir(self.tmpdir))
+
+    def flash(self, path):
+        return os.path.join(self.root, path)
+
+
+class RoundTripTest(ToolTest):
+    def test_set_is_saved_and_read_back_by_a_new_process(self):
+        r = self.ok("set", "brightness=70", "Gamma=HighContrast", "KEY_SATURATION=64")
+        self.assertEqual("KEY_BRIGHTNESS=70: ok\nKEY_GAMMA=2: ok\nKEY_SATURATION=64: ok\n", r.out)
+        self.assertEqual({34: 70, 2528: 2, 2337: 64}, {k: saved(self.flash(SCHEME0), k) for k in (34, 2528, 2337)})
+        values = self.ok("--json", "get", "34", "gamma", "Saturation").json()
+        self.assertEqual([{"key": 34, "name": "KEY_BRIGHTNESS", "value": 70},
+                          {"key": 2528, "name": "KEY_GAMMA", "value": 2},
+                          {"key": 2337, "name": "KEY_SATURATION", "value": 64}], values)
+
+    def test_no_flush_leaves_the_file_and_the_next_run_sees_the_saved_value(self):
+        self.ok("set", "brightness=70")
+        before = read(self.flash(SCHEME0), binary=True)
+        self.ok("set", "--no-flush", "brightness=20")
+        self.assertEqual(before, read(self.flash(SCHEME0), binary=True))
+        self.assertEqual("KEY_BRIGHTNESS=70\n", self.ok("get", "brightness").out)
+
+    def test_a_kept_root_that_is_not_a_flash_tree_is_refused(self):
+        os.makedirs(self.root)
+        with open(os.path.join(self.root, "notes.txt"), "w") as f:
+            f.write("mine\n")
+        r = self.sensorctl("get", "brightness")
+        self.assertEqual(EXIT_USAGE, r.code)
+        self.assertIn("is not empty and holds no /mnt/mtd/code/factory_setting/machineinfo.ini", r.err)
+        self.assertEqual(["notes.txt"], os.listdir(self.root))
+
+
+class RefusalTest(ToolTest):
+    def test_values_outside_the_adjusted_style_are_refused_unless_forced(self):
+        cases = [
+            # (assignment, allowed values named in the refusal, value read back after --force)
+            ("brightness=101", "allowed: 0..100", 101),
+            ("gamma=7", "allowed: 0: Linear, 1: Standard, 2: HighContrast", 7),
+            # 1/2000 is an item of the base style that the simulated ISP's list removes.
+            ("MaxShutter=10", "allowed: 1: 1/25, 2: 1/30", 10),
+            ("AntiShake=2", "allowed: 0 or 1", 2),
+        ]
+        self.ok("set", "brightness=60")
+        for assignment, allowed, forced in cases:
+            with self.subTest(assignment):
+                before = read(self.flash(SCHEME0), binary=True)
+                # A refused value stops the whole request: the valid key beside it is not applied either.
+                r = self.sensorctl("set", "saturation=10", assignment)
+                self.assertEqual(EXIT_USAGE, r.code)
+                self.assertIn(allowed, r.err)
+                self.assertEqual(1, len(r.err.splitlines()), r.err)
+                self.assertEqual("", r.out)
+                self.assertEqual(before, read(self.flash(SCHEME0), binary=True))
+                key = assignment.split("=")[0]
+                self.ok("set", "--force", assignment)
+                self.assertEqual(forced, self.ok("--json", "get", key).json()[0]["value"])
+
+    def test_malformed_requests_name_what_is_wrong(self):
+        cases = [
+            (["set", "brightness=bright"], "'bright' is not a number (allowed: 0..100)"),
+            (["set", "brightness"], "expected KEY=VALUE"),
+            (["set", "nosuchkey=1"], "unknown key 'nosuchkey'"),
+            (["get", "nosuchkey"], "unknown key 'nosuchkey'"),
+            (["scheme", "9"], "no scheme 9"),
+            (["mode", "sometimes"], "expected normal, schedule or daynight"),
+            (["--time", "25:00", "status"], "not a time HH:MM"),
+        ]
+        for args, message in cases:
+            with self.subTest(args):
+                r = self.sensorctl(*args)
+                self.assertEqual(EXIT_USAGE, r.code)
+                self.assertEqual(1, len(r.err.splitlines()), r.err)
+                self.assertIn(message, r.err)
+
+
+class ListTest(ToolTest):
+    def test_list_json_agrees_with_the_adjusted_style(self):
+        entries = self.ok("--json", "list").json()
+        style = self.ok("--json", "style").json()["style"]
+        params = {p["id"]: p for t in style["tabs"] for g in t["groups"] for p in g["params"]}
+        by_key = {e["key"]: e for e in entries}
+        self.assertEqual(len(entries), len(by_key), "each key once")
+        merged = self.ok("--json", "style", "--merged").json()["style"]
+        removed = {p["id"] for t in merged["tabs"] for g in t["groups"] for p in g["params"]} - set(params)
+        for entry in entries:
+            with self.subTest(entry["key"]):
+                if entry["key"] not in params:
+                    # The scheme keeps keys whose elements the dynamic style removed; they carry no style facts.
+                    self.assertIn(entry["key"], removed)
+                    self.assertNotIn("label", entry)
+                    continue
+                param = params[entry["key"]]
+                self.assertEqual(param["label"], entry["label"])
+                self.assertEqual(param["type"], entry["type"])
+                for field in ("default", "min", "max", "items"):
+                    self.assertEqual(param.get(field), entry.get(field), field)
+                self.assertFalse(param["hidden"])
+        # The ISP's lists took items away; the first five keys are the scheme keys in their places.
+        self.assertEqual([1, 2, 3, 4, 5, 6, 7, 8, 9], [i["index"] for i in by_key[49]["items"]])
+        self.assertEqual([8000, 8001, 8002, 8003, 8004], [e["key"] for e in entries[:5]])
+        self.assertEqual(50, by_key[34]["value"])
+        self.assertIn("video", by_key[2384]["flags"])
+        self.assertIn("stored-only", by_key[8001]["flags"])
+
+    def test_all_adds_the_hidden_elements(self):
+        plain = {e["key"] for e in self.ok("--json", "list").json()}
+        every = {e["key"]: e for e in self.ok("--json", "list", "--all").json()}
+        hidden = set(every) - plain
+        self.assertTrue(hidden)
+        for key in hidden:
+            self.assertIn("hidden", every[key]["flags"])
+
+    def test_text_listing_shows_range_items_and_flags(self):
+        out = self.ok("list").out
+        self.assertRegex(out, r"(?m)^\s+34 KEY_BRIGHTNESS\s+Brightness\s+slider\s+value=50\s+0\.\.100 default=50$")
+        self.assertRegex(out, r"(?m)^\s+2384 KEY_MIRROR .* flags=video$")
+        self.assertRegex(out, r"(?m)^\s+1: Horizontal$")
+
+
+class StatusTest(ToolTest):
+    SCHEDULE = "scheme 1\nset 8001=0 8002=0 8003=8 8004=0\nscheme 0\nmode schedule\n"
+
+    def test_the_schedule_decides_at_0759_and_0800(self):
+        self.ok("shell", stdin=self.SCHEDULE)
+        cases = [("07:59", 1), ("08:00", 0), ("20:00", 0)]
+        for clock, scheme in cases:
+            with self.subTest(clock):
+                status = self.ok("--time", clock, "--json", "status").json()
+                self.assertEqual("schedule", status["mode"])
+                self.assertEqual(scheme, status["would_choose"])
+                # init's own sensor pass has already switched.
+                self.assertEqual(scheme, status["scheme"])
+                self.assertEqual(clock, status["clock"])
+        windows = self.ok("--json", "status").json()["windows"]
+        self.assertEqual({"scheme": 1, "start": "00:00", "end": "08:00", "valid": True}, windows[1])
+        reason = self.ok("--time", "07:59", "--json", "status").json()["reason"]
+        self.assertIn("window of scheme 1", reason)
+        self.assertIn("no window", self.ok("--time", "20:00", "--json", "status").json()["reason"])
+
+    def test_day_night_mode_follows_the_isp(self):
+        out = self.ok("shell", stdin="mode daynight\ndn night\npass\nstatus --json\ndn day\npass\n").out.splitlines()
+        self.assertEqual("scheme 1", out[1])
+        status = json.loads(out[2])
+        self.assertEqual(("night", 1, 1), (status["day_night"], status["would_choose"], status["scheme"]))
+        self.assertEqual("scheme 0", out[3])
+
+    def test_status_reports_the_device_and_the_thermal_channel(self):
+        status = self.sensorctl("--device", "thermal", "--channel", "2", "--json", "status", root=False)
+        self.assertEqual(EXIT_OK, status.code, status.err)
+        s = status.json()
+        self.assertEqual((14, 2, 2, True, "QV-T2"),
+                         (s["device_type"], s["channel"], s["channels"], s["thermal"], s["hardware_model"]))
+        self.assertTrue(s["initialised"])
+
+
+class ResetTest(ToolTest):
+    def test_factory_reset_needs_yes_and_brings_back_the_factory_values(self):
+        self.ok("set", "mirror=2", "brightness=80")
+        r = self.sensorctl("reset")
+        self.assertEqual(EXIT_USAGE, r.code)
+        self.assertIn("reset --yes", r.err)
+        self.assertEqual(2, saved(self.flash(SCHEME0), 2384))
+        self.assertEqual("factory reset of channel 1: ok\n", self.ok("reset", "--yes").out)
+        self.assertEqual((0, 50), (saved(self.flash(SCHEME0), 2384), saved(self.flash(SCHEME0), 34)))
+        self.assertEqual("KEY_MIRROR=0\nKEY_BRIGHTNESS=50\n", self.ok("get", "mirror", "brightness").out)
+
+    def test_revert_and_restore_in_one_session(self):
+        out = self.ok("shell", stdin="set --no-flush brightness=80\nget brightness\nrevert\nget brightness\n"
+                                     "restore brightness\n").out
+        self.assertEqual("KEY_BRIGHTNESS=80: ok\nKEY_BRIGHTNESS=80\nrevert to the saved scheme file: ok\n"
+                         "KEY_BRIGHTNESS=50\nrestore KEY_BRIGHTNESS=50: ok\n", out)
+
+
+class ShellTest(ToolTest):
+    def test_bad_lines_get_one_line_each_and_the_script_goes_on(self):
+        script = "\n".join([
+            "get brightness",          # 1
+            "bogus",                   # 2 unknown command
+            "get nosuchkey",           # 3 unknown key
+            "set brightness=abc",      # 4 not a number
+            "channel 3",               # 5 no such channel
+            "set brightness=61",       # 6
+            "# a comment",             # 7
+            "",                        # 8
+            "set 'brightness=62",      # 9 unterminated quote
+            "get brightness",          # 10
+        ])  # no final newline: end of input ends the last line
+        r = self.sensorctl("shell", stdin=script)
+        self.assertEqual(EXIT_FAILED, r.code)
+        self.assertEqual("KEY_BRIGHTNESS=50\nKEY_BRIGHTNESS=61: ok\nKEY_BRIGHTNESS=61\n", r.out)
+        errors = r.err.splitlines()
+        self.assertEqual([2, 3, 4, 5, 9], [int(re.match(r"sensorctl: line (\d+): ", e).group(1)) for e in errors])
+        for fragment, line in zip(["unknown command 'bogus'", "unknown key 'nosuchkey'", "'abc' is not a number",
+                                   "no channel 3", "unterminated quote"], errors):
+            self.assertIn(fragment, line)
+
+    def test_a_clean_script_ends_with_status_0_and_shows_the_traffic(self):
+        r = self.ok("shell", stdin="set mirror=1\nisp\nnotices\nfiles\n")
+        self.assertIn("ch1 set 2384 KEY_MIRROR = 1 -> 0\n", r.out)
+        self.assertIn("ch1 notice 2384 KEY_MIRROR = 1\n", r.out)
+        self.assertRegex(r.out, r"(?m)^\s+\d+  /mnt/mtd/code/config_file/sensor1_0\.cfg$")
+
+    def test_an_injected_isp_failure_fails_the_set(self):
+        r = self.sensorctl("shell", stdin="fail brightness\nset brightness=70\nget brightness\n")
+        self.assertEqual(EXIT_FAILED, r.code)
+        self.assertIn("KEY_BRIGHTNESS=70: failed", r.out)
+        self.assertIn("line 2: ", r.err)
+
+
+class LintTest(ToolTest):
+    def lint(self, directory):
+        return self.sensorctl("lint", directory, root=False)
+
+    def test_every_profile_passes(self):
+        for name in sorted(os.listdir(DEVICES)):
+            if not os.path.isdir(os.path.join(DEVICES, name)):
+                continue
+            with self.subTest(name):
+                r = self.lint(os.path.join(DEVICES, name))
+                self.assertEqual(EXIT_OK, r.code, r.out)
+                self.assertNotIn(": error: ", r.out)
+
+    def broken_copy(self, patch):
+        tree = os.path.join(self.scratch, "profile")
+        shutil.copytree(os.path.join(LINT_FIXTURES, "clean"), tree)
+        apply_patch_files(tree, patch)
+        return tree
+
+    def test_each_broken_fixture_shows_its_message_at_its_line(self):
+        self.assertEqual(EXIT_OK, self.lint(os.path.join(LINT_FIXTURES, "clean")).code)
+        broken = os.path.join(LINT_FIXTURES, "broken")
+        for name in sorted(os.listdir(broken)):
+            with self.subTest(name):
+                patch = read(os.path.join(broken, name))
+                expected = re.findall(r"(?m)^# expect: (.*)$", patch)
+                self.assertTrue(expected)
+                tree = self.broken_copy(patch)
+                r = self.lint(tree)
+                messages = [l[len(tree) + 1:] for l in r.out.splitlines() if l.startswith(tree + "/")]
+                for want in expected:
+                    self.assertTrue(any(m.startswith(want) for m in messages), "%s not in %s" % (want, messages))
+                self.assertEqual(len(expected), len(messages), messages)
+                errors = any(": error: " in w for w in expected)
+                self.assertEqual(EXIT_FAILED if errors else EXIT_OK, r.code)
+                shutil.rmtree(tree)
+
+    def test_more_than_170_id_value_elements(self):
+        style = "hd1/moduleConfig/sensorConfig/style/Style.xml"
+        tree = self.broken_copy("")
+        path = os.path.join(tree, style)
+        text = read(path)
+        extra = "".join('        <param id="%d" value="0" type="hidden" />\n' % (20000 + i) for i in range(170))
+        at = text.index('    </tab>\n    <tab key="light"')
+        write(path, text[:at] + extra + text[at:])
+        r = self.sensorctl("--json", "lint", tree, root=False)
+        self.assertEqual(EXIT_FAILED, r.code)
+        errors = [m for m in r.json()["messages"] if m["severity"] == "error"]
+        self.assertEqual(1, len(errors), errors)
+        # Seven id/value elements come before the added ones and one after: the 171st is the 164th added.
+        first_added = text[:at].count("\n") + 1
+        self.assertEqual((first_added + 163, "178 id/value elements"), (errors[0]["line"], errors[0]["text"][:21]))
+
+    def test_json_messages_carry_file_line_column_and_severity(self):
+        tree = self.broken_copy(read(os.path.join(LINT_FIXTURES, "broken", "unknown-id.patch")))
+        report = self.sensorctl("--json", "lint", tree, root=False).json()
+        self.assertEqual((0, 1), (report["errors"], report["warnings"]))
+        message = report["messages"][0]
+        self.assertEqual((tree + "/hd1/moduleConfig/sensorConfig/style/Style.xml", 25, 9, "warning"),
+                         (message["file"], message["line"], message["column"], message["severity"]))
+
+
+class StyleTest(ToolTest):
+    def test_diff_turns_each_stage_into_the_next(self):
+        base, merged, adjusted = (self.ok("style", flag).out for flag in ("--base", "--merged", "--adjusted"))
+        self.assertEqual(merged, apply_unified_diff(base, self.ok("style", "--diff", "--merged").out))
+        self.assertEqual(adjusted, apply_unified_diff(merged, self.ok("style", "--diff", "--adjusted").out))
+        both = self.ok("style", "--diff").out
+        self.assertEqual(2, both.count("\n--- ") + both.startswith("--- "))
+        self.assertIn('-            <item index="10" label="1/2000" />', both)
+
+
+class OptionsTest(ToolTest):
+    def test_help_and_version_create_nothing(self):
+        for args in (["--help"], ["list", "--help"], ["--version"]):
+            with self.subTest(args):
+                r = subprocess.run([SENSORCTL] + args, capture_output=True, text=True, cwd=self.scratch, env=self.env)
+                self.assertEqual(EXIT_OK, r.returncode)
+                self.assertTrue(r.stdout)
+                self.assertEqual(["flash", "tmp"] if os.path.exists(self.root) else ["tmp"],
+                                 sorted(os.listdir(self.scratch)))
+                self.assertNoTemporaryRoot()
+
+    def test_a_channel_the_device_lacks_is_refused_before_anything_is_made(self):
+        for device, channel, has in (("plain", "3", "it has channel 1"), ("plain", "0", "it has channel 1"),
+                                     ("thermal", "3", "it has channels 1 to 2")):
+            with self.subTest((device, channel)):
+                r = self.sensorctl("--device", device, "--channel", channel, "status")
+                self.assertEqual(EXIT_USAGE, r.code)
+                self.assertEqual("sensorctl: no channel %s on device '%s' (%s)\n" % (channel, device, has), r.err)
+                self.assertFalse(os.path.exists(self.root))
+                self.assertNoTemporaryRoot()
+
+    def test_an_incomplete_profile_names_the_missing_file(self):
+        profile = os.path.join(self.scratch, "profile")
+        shutil.copytree(os.path.join(DEVICES, "plain"), profile)
+        cases = [("mnt/mtd/code/factory_setting/machineinfo.ini", "no machine information at "),
+                 ("hd1/moduleConfig/moduleConfig.xml", "no module configuration at ")]
+        for path, message in cases:
+            with self.subTest(path):
+                kept = read(os.path.join(profile, path))
+                os.remove(os.path.join(profile, path))
+                r = self.sensorctl("--device", profile, "list")
+                self.assertEqual(EXIT_USAGE, r.code)
+                self.assertEqual("sensorctl: %s%s/%s\n" % (message, profile, path), r.err)
+                write(os.path.join(profile, path), kept)
+        self.assertEqual(EXIT_USAGE, self.sensorctl("--device", "nosuchprofile", "list").code)
+
+    def test_library_traces_never_reach_the_answer(self):
+        quiet = self.ok("--json", "list")
+        verbose = self.ok("--verbose", "--json", "list")
+        self.assertEqual(quiet.json(), verbose.json())
+        self.assertEqual("", quiet.err)
+        self.assertIn("cmd_list", verbose.err)
+
+    def test_the_temporary_root_is_removed_on_success_error_and_signals(self):
+        self.ok("get", "brightness", root=False)
+        self.assertNoTemporaryRoot()
+        self.assertEqual(EXIT_USAGE, self.sensorctl("set", "brightness=500", root=False).code)
+        self.assertNoTemporaryRoot()
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(sig):
+                proc = subprocess.Popen([SENSORCTL, "shell"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=self.env)
+                # The shell is up once it answers a line.
+                proc.stdin.write(b"scheme\n")
+                proc.stdin.flush()
+                self.assertEqual(b"scheme 0\n", proc.stdout.readline())
+                self.assertEqual(1, len(os.listdir(self.tmpdir)))
+                proc.send_signal(sig)
+                proc.communicate(timeout=30)
+                self.assertEqual(-sig, proc.returncode)
+                self.assertNoTemporaryRoot()
+
+
+if __name__ == "__main__":
+    unittest.main()
