@@ -120,9 +120,10 @@ public:
     {
         m_objSession.bringUp(m_stOptions.nChannel);
         m_objSession.setIdleTimeScale(1.0);
-        // isp shows what the shell's commands caused, not the bring-up.
-        sim::clearIspCalls();
         fillCompletions();
+        // isp and notices show what the shell's commands caused, not the bring-up.
+        sim::clearIspCalls();
+        m_objSession.video(m_stOptions.nChannel).clearNotices();
         LineSource objSource(isatty(STDIN_FILENO));
         std::string strLine;
         int nLine = 0;

@@ -37,7 +37,9 @@ void checkParam(const LintFile& p_objFile, const TiXmlElement* p_pElement, SeenI
     if (nullptr != szValue) p_vecRecords.push_back(p_pElement);
 
     const SensorKeyInfo* pInfo = sensorKeyInfo(nKey);
-    if (nullptr == pInfo || 0 == (pInfo->nFlags & (SENSOR_KEY_FLAG_MAP_ROW | SENSOR_KEY_FLAG_STORED_ONLY)))
+    // A light pair's second member has no row of its own: the controller applies it through its partner's.
+    const u32 nReached = SENSOR_KEY_FLAG_MAP_ROW | SENSOR_KEY_FLAG_STORED_ONLY | SENSOR_KEY_FLAG_LIGHT_PAIR;
+    if (nullptr == pInfo || 0 == (pInfo->nFlags & nReached))
         p_objReport.warning(strFile, nLine, nColumn,
                             "id " + std::to_string(nKey) +
                                 " is neither a key of the key-command map nor a stored-only key: its value is "

@@ -3,8 +3,8 @@
 // - every base style and variant file parses (the variant files' several top-level blocks are their format);
 // - in a base style: 8000 the first id/value element and 8001-8004 the second to fifth (the schedule window is
 //   read from those positions), at most 170 id/value elements (the scheme rows hold no more), ids the key
-//   catalogue knows with a map row or as stored-only (warning), no duplicate ids, combo items with an index,
-//   defaults among their items and within min..max;
+//   catalogue knows with a map row, as stored-only or as a light pair's member (warning), no duplicate ids, combo items
+//   with an index, defaults among their items and within min..max;
 // - in a variant file: known operations (Modify, AddAfter, Delete) naming tabs that exist, Modify and AddAfter
 //   carrying a tab, blocks with operations, condition fields that some module of moduleConfig.xml carries
 //   (warning: else the block never applies), and the same element rules inside the tabs they bring.
