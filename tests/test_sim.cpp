@@ -193,6 +193,23 @@ TEST(SimIsp, InjectedFailureWritesNothingUntilReset)
     EXPECT_EQ(0, isp(0, 34, IA_CMD_OPT_GET, out.bytes));
 }
 
+TEST(SimIsp, ClearingOneFailureKeepsValuesAndOtherFailures)
+{
+    FlashRoot root;
+    sim::ispSetValue(0, 34, 12);
+    sim::ispFail(0, 34, IA_CMD_OPT_GET, -7);
+    sim::ispFail(0, 34, IA_CMD_OPT_SET, -8);
+
+    sim::ispClearFail(0, 34, IA_CMD_OPT_GET);
+    int got = 0;
+    EXPECT_EQ(0, isp(0, 34, IA_CMD_OPT_GET, &got));
+    EXPECT_EQ(12, got) << "the stored value survives";
+    int v = 5;
+    EXPECT_EQ(-8, isp(0, 34, IA_CMD_OPT_SET, &v)) << "the other option still fails";
+    sim::ispClearFail(1, 34, IA_CMD_OPT_SET);
+    EXPECT_EQ(-8, isp(0, 34, IA_CMD_OPT_SET, &v)) << "another channel's clear leaves it";
+}
+
 TEST(SimIsp, CorrectionSnapsToNearestItemLowerOnTie)
 {
     FlashRoot root;

@@ -295,6 +295,13 @@ void ispFail(int channel, int cmd, int opt, int result)
     m.mapFailures[std::make_tuple(channel, cmd, opt)] = result;
 }
 
+void ispClearFail(int channel, int cmd, int opt)
+{
+    IspModel& m = model();
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.mapFailures.erase(std::make_tuple(channel, cmd, opt));
+}
+
 void ispSetText(int channel, int cmd, const std::string& text)
 {
     std::vector<unsigned char> bytes(recordSize(cmd, IA_CMD_OPT_GET), 0);

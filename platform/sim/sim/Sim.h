@@ -56,6 +56,9 @@ void ispSetDynamicCount(int channel, unsigned int cmdCnt);                      
 void ispSetItemsCount(int channel, int cmd, int itemsCnt);                          // items_cnt the range reports
 void ispSetRawText(int channel, int cmd, const std::vector<unsigned char>& bytes);  // bytes written as given
 
+// Beside the contract: ends one failure that ispFail injected, leaving values and other failures alone.
+void ispClearFail(int channel, int cmd, int opt);
+
 // Video module
 class VideoModule : public VideoStreamModule {
 public:
