@@ -1,0 +1,225 @@
+// The settings page in headless Chromium against a real `sensorctl serve`: what it draws from each profile's
+// adjusted style, and that its controls reach the simulated ISP and the flash.
+import { test, describe, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { startServer, launchBrowser, artifactPath } from "./support.mjs";
+
+const profiles = ["plain", "dome", "thermal", "lpr"];
+
+async function openPage(browser, server) {
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(server.url);
+  await page.waitForSelector("body[data-ready='1']", { timeout: 15000 });
+  return { page, errors };
+}
+
+// Polls an API read until it satisfies the check (the page applies changes asynchronously).
+async function eventually(read, check, what) {
+  let last;
+  for (let i = 0; i < 50; i++) {
+    last = await read();
+    if (check(last)) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`${what}: last seen ${JSON.stringify(last)}`);
+}
+
+// Everything the page shows of a channel must be what the adjusted style and the controller say.
+async function checkPageAgainstStyle(page, server, ch) {
+  const style = (await server.api("GET", `/api/style?ch=${ch}&form=adjusted`)).body;
+  const values = new Map((await server.api("GET", `/api/params?ch=${ch}`)).body.map((p) => [p.key, p.value]));
+  const shown = await page.evaluate(() => ({
+    tabs: [...document.querySelectorAll("#tabs button")].map((b) => b.dataset.label),
+    rows: Object.fromEntries([...document.querySelectorAll(".param")].map((row) => {
+      const input = row.querySelector("input, select");
+      return [row.dataset.key, {
+        type: row.dataset.type,
+        label: row.dataset.label,
+        tag: input.tagName.toLowerCase(),
+        inputType: input.type,
+        min: input.min, max: input.max,
+        options: input.tagName === "SELECT" ? [...input.options].filter((o) => !o.disabled).map((o) => Number(o.value)) : null,
+        value: input.type === "checkbox" ? (input.checked ? 1 : 0) : Number(input.value),
+        group: row.closest("fieldset") ? row.closest("fieldset").dataset.label : "",
+      }];
+    })),
+  }));
+  assert.deepEqual(shown.tabs, style.tabs.map((t) => t.label), "tabs in the style's order");
+  const expectedKinds = {
+    slider: { tag: "input", inputType: "range" },
+    combo: { tag: "select", inputType: "select-one" },
+    spin: { tag: "input", inputType: "number" },
+    switch: { tag: "input", inputType: "checkbox" },
+  };
+  let drawn = 0;
+  for (const tab of style.tabs) {
+    for (const group of tab.groups) {
+      for (const p of group.params) {
+        const row = shown.rows[String(p.id)];
+        if (p.hidden || p.type === "hidden") {
+          assert.equal(row, undefined, `hidden ${p.label} is not shown`);
+          continue;
+        }
+        assert.ok(row, `${tab.label}/${p.label} (${p.id}) is shown`);
+        drawn++;
+        assert.equal(row.label, p.label);
+        assert.equal(row.group, group.label, `${p.label} sits in its group`);
+        assert.deepEqual({ tag: row.tag, inputType: row.inputType }, expectedKinds[p.type], `${p.label} drawn as ${p.type}`);
+        if (p.type === "slider") assert.deepEqual([Number(row.min), Number(row.max)], [p.min, p.max], `${p.label} range`);
+        if (p.type === "combo") assert.deepEqual(row.options, p.items.map((i) => i.index), `${p.label} items`);
+        if (values.has(p.id)) assert.equal(row.value, values.get(p.id), `${p.label} shows the controller's value`);
+      }
+    }
+  }
+  assert.equal(Object.keys(shown.rows).length, drawn, "no control beyond the style's");
+  return style;
+}
+
+for (const profile of profiles) {
+  describe(`${profile} profile`, () => {
+    let server, browser;
+    before(async () => {
+      server = await startServer(profile);
+      browser = await launchBrowser();
+    });
+    after(async () => {
+      await browser.close();
+      const end = await server.stop();
+      assert.deepEqual(end, { code: 0, signal: null }, `serve stops cleanly on SIGTERM: ${server.stderr()}`);
+    });
+
+    test("the page shows the tabs and controls of every channel's adjusted style", async () => {
+      const { page, errors } = await openPage(browser, server);
+      const device = (await server.api("GET", "/api/device")).body;
+      for (const { ch } of device.channels) {
+        if (ch !== 1) {
+          await page.selectOption("#channel", String(ch));
+          await page.waitForFunction((c) => document.querySelector("#channel").value === String(c), ch);
+          await page.waitForTimeout(300);
+        }
+        await checkPageAgainstStyle(page, server, ch);
+        await page.screenshot({ path: artifactPath(`${profile}${ch === 1 ? "" : `-ch${ch}`}.png`), fullPage: true });
+      }
+      assert.equal(await page.isVisible("#channel-box"), device.channels.length > 1, "channel selector on two-sensor devices only");
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  });
+}
+
+describe("changes made on the page", () => {
+  let server, browser, page, root;
+  const schemeFile = () => path.join(root, "mnt/mtd/code/config_file/sensor1_0.cfg");
+  const savedValue = (key) => {
+    const bytes = readFileSync(schemeFile());
+    for (let i = 0; i + 8 <= bytes.length; i += 8) if (bytes.readUInt32LE(i) === key) return bytes.readUInt32LE(i + 4);
+    return undefined;
+  };
+  const preview = () => server.api("GET", "/api/sim/preview").then((r) => r.body);
+  const picture = () => page.evaluate(() => document.querySelector("#preview").toDataURL());
+
+  before(async () => {
+    root = mkdtempSync(path.join(tmpdir(), "sensorctl-page-"));
+    server = await startServer("plain", ["--root", root]);
+    browser = await launchBrowser();
+    ({ page } = await openPage(browser, server));
+  });
+  after(async () => {
+    await browser.close();
+    await server.stop();
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  test("moving a slider lands the value in the ISP and changes the preview", async () => {
+    await page.click("#tabs button[data-key=image]");
+    const before = await picture();
+    await page.locator(".param[data-key='34'] input").fill("80");
+    await eventually(preview, (isp) => isp.brightness === 80, "ISP brightness");
+    await page.waitForFunction(() => JSON.parse(document.querySelector("#preview").dataset.drawn).brightness === 80);
+    assert.notEqual(await picture(), before, "the preview is drawn anew");
+    assert.equal((await server.api("GET", "/api/params")).body.find((p) => p.key === 34).value, 80);
+  });
+
+  test("choosing combo items lands them in the ISP and turns the preview", async () => {
+    const cases = [
+      { tab: "image", key: 2384, value: 1, field: "mirror" },
+      { tab: "image", key: 2385, value: 1, field: "corridor" },
+      { tab: "daynight", key: 144, value: 2, field: "day_night_mode" },
+    ];
+    for (const c of cases) {
+      await page.click(`#tabs button[data-key=${c.tab}]`);
+      const before = await picture();
+      await page.selectOption(`.param[data-key='${c.key}'] select`, String(c.value));
+      await eventually(preview, (isp) => isp[c.field] === c.value, `ISP ${c.field}`);
+      await page.waitForFunction((f) => JSON.parse(document.querySelector("#preview").dataset.drawn)[f.field] === f.value, c);
+      assert.notEqual(await picture(), before, `the preview shows ${c.field} ${c.value}`);
+    }
+    const size = await page.evaluate(() => [document.querySelector("#preview").width, document.querySelector("#preview").height]);
+    assert.deepEqual(size, [270, 480], "the corridor mode turns the picture upright");
+    assert.equal((await preview()).monochrome, true, "black-and-white mode draws the picture without colour");
+  });
+
+  test("items the ISP's dynamic list removed are not offered", async () => {
+    const merged = (await server.api("GET", "/api/style?form=merged")).body;
+    const mergedItems = merged.tabs.flatMap((t) => t.groups).flatMap((g) => g.params)
+      .find((p) => p.id === 2497).items.map((i) => i.index);
+    assert.ok(mergedItems.includes(50), "the merged style lists 50 frames a second");
+    const offered = await page.locator(".param[data-key='2497'] option").evaluateAll((os) => os.map((o) => Number(o.value)));
+    assert.deepEqual(offered, [25, 30]);
+  });
+
+  test("a refused value shows its error beside the control and changes nothing", async () => {
+    await page.click("#tabs button[data-key=scheme]");
+    const input = page.locator(".param[data-key='8001'] input");
+    await input.fill("30");
+    await input.press("Enter");
+    const result = page.locator(".param[data-key='8001'] .result");
+    await result.filter({ hasText: "not allowed" }).waitFor();
+    assert.match(await result.textContent(), /0\.\.24/);
+    assert.equal((await server.api("GET", "/api/params")).body.find((p) => p.key === 8001).value, 8);
+    assert.equal(await input.inputValue(), "8", "the control shows the controller's value again");
+  });
+
+  test("Save writes the scheme file, and a window Save refuses is explained", async () => {
+    await page.click("#tabs button[data-key=image]");
+    await page.locator(".param[data-key='2353'] input").fill("64");
+    await eventually(preview, (isp) => isp.contrast === 64, "ISP contrast");
+    await page.click("#save");
+    await page.locator("#message", { hasText: "saved" }).waitFor();
+    assert.equal(savedValue(2353), 64, "the file holds the new contrast");
+    assert.equal(savedValue(34), 80, "and the brightness set before");
+
+    // 20:00 to 08:00 is a window flush refuses with 507.
+    assert.equal((await server.api("PUT", "/api/params/8001", { value: 20 })).status, 200);
+    assert.equal((await server.api("PUT", "/api/params/8003", { value: 8 })).status, 200);
+    await page.click("#save");
+    const message = await page.locator("#message.bad").textContent();
+    assert.match(message, /507/);
+    assert.match(message, /start time is not before its end time/);
+    assert.equal(savedValue(8001), 8, "the refused window is not written");
+  });
+
+  test("Factory reset asks first and brings the factory values back", async () => {
+    await page.click("#reset");
+    await page.click("#confirm-reset button[value=cancel]");
+    assert.equal((await server.api("GET", "/api/params")).body.find((p) => p.key === 34).value, 80, "cancel keeps the values");
+    await page.click("#reset");
+    await page.click("#confirm-reset-ok");
+    await eventually(preview, (isp) => isp.brightness === 50, "ISP brightness after the reset");
+    await page.waitForFunction(() => document.querySelector(".param[data-key='34'] input").value === "50");
+  });
+
+  test("the status bar follows the simulated clock and the sensor's light", async () => {
+    await page.fill("#sim-clock", "21:30");
+    await page.selectOption("#sim-speed", "0");
+    await page.click("#sim-time button[type=submit]");
+    await page.locator("#st-clock", { hasText: "21:30:00 (stopped)" }).waitFor();
+    await page.click("label:has(> input[name=sim-dn][value=night])");
+    await page.locator("#st-dn", { hasText: "night" }).waitFor();
+  });
+});

@@ -1,0 +1,96 @@
+// GET /api/device, /api/status and /api/style: what the page is drawn from and what its status bar follows.
+#include <fstream>
+#include <sstream>
+
+#include "JsonIo.h"
+#include "ServeState.h"
+#include "core/FlashPaths.h"
+#include "core/Params.h"
+#include "core/Session.h"
+#include "core/Style.h"
+
+namespace sensorctl::serve {
+
+namespace {
+
+std::string readText(const std::string& p_strHostPath, bool& p_bRead)
+{
+    std::ifstream in(p_strHostPath, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    p_bRead = static_cast<bool>(in);
+    return out.str();
+}
+
+json clockJson(const SimClock::Reading& p_stNow)
+{
+    return {{"hour", p_stNow.hour}, {"minute", p_stNow.minute}, {"second", p_stNow.second}, {"speed", p_stNow.speed}};
+}
+
+}  // namespace
+
+void addDeviceRoutes(httplib::Server& p_objServer, ServeState& p_objState)
+{
+    p_objServer.Get("/api/device", [&p_objState](const httplib::Request&, httplib::Response& p_objRes) {
+        const Profile& objProfile = p_objState.objSession.profile();
+        json jChannels = json::array();
+        for (int nChannel = 1; nChannel <= p_objState.nChannels; ++nChannel) {
+            const json jStatus = status(p_objState.objSession, nChannel);
+            jChannels.push_back({{"ch", nChannel},
+                                 {"thermal", jStatus["thermal"]},
+                                 {"schemes", jStatus["schemes"]},
+                                 {"module_id", jStatus["module_id"]},
+                                 {"detail", jStatus["detail"]}});
+        }
+        const char* szTypeName = deviceTypeName(objProfile.deviceType());
+        sendJson(p_objRes, 200,
+                 {{"profile", objProfile.name()},
+                  {"device_type", objProfile.deviceType()},
+                  {"device_type_name", nullptr != szTypeName ? szTypeName : "unknown"},
+                  {"hardware_model", objProfile.machine().getHardwareModel()},
+                  {"hardware_code", objProfile.machine().getHardwareCode()},
+                  {"channels", jChannels},
+                  {"simulated", true}});
+    });
+
+    p_objServer.Get("/api/status", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+        int nChannel = 1;
+        if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
+        json jStatus = status(p_objState.objSession, nChannel);
+        jStatus["sim_clock"] = clockJson(p_objState.objClock.now());
+        jStatus["last_switch"] = p_objState.objWatch.last(nChannel);
+        sendJson(p_objRes, 200, jStatus);
+    });
+
+    p_objServer.Get("/api/style", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+        int nChannel = 1;
+        if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
+        const std::string strForm = p_objReq.has_param("form") ? p_objReq.get_param_value("form") : "adjusted";
+        std::string strText;
+        if ("adjusted" == strForm) {
+            strText = p_objState.objSession.controller(nChannel).getUIStyleFile();
+        } else if ("merged" == strForm) {
+            char szPath[64];
+            snprintf(szPath, sizeof(szPath), kMergedStyleFormat, nChannel);
+            bool bRead = false;
+            strText = readText(p_objState.objSession.hostPath(szPath), bRead);
+            if (!bRead) {
+                sendError(p_objRes, 404, std::string("the merged style ") + szPath + " is missing");
+                return;
+            }
+        } else {
+            sendError(p_objRes, 400, "unknown form " + quoted(strForm) + ": use base, merged or adjusted");
+            return;
+        }
+        std::string strError;
+        const Style objStyle = Style::parse(strText, &strError);
+        json jAnswer = objStyle.toJson();
+        jAnswer["form"] = strForm;
+        jAnswer["channel"] = nChannel;
+        jAnswer["text"] = strText;
+        if (!strError.empty()) jAnswer["parse_error"] = strError;
+        sendJson(p_objRes, 200, jAnswer);
+    });
+}
+
+}  // namespace sensorctl::serve

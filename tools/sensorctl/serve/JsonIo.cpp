@@ -1,0 +1,102 @@
+// Strict parsing of the API's inputs: integers are integers, channels exist, bodies are JSON objects.
+#include "JsonIo.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace sensorctl::serve {
+
+void sendJson(httplib::Response& p_objRes, int p_nStatus, const json& p_objBody)
+{
+    p_objRes.status = p_nStatus;
+    // Replacement of invalid UTF-8 keeps a stray byte from a style or a request from throwing here.
+    p_objRes.set_content(p_objBody.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+}
+
+void sendError(httplib::Response& p_objRes, int p_nStatus, const std::string& p_strMessage)
+{
+    sendJson(p_objRes, p_nStatus, json{{"error", p_strMessage}});
+}
+
+bool readJsonObject(const httplib::Request& p_objReq, httplib::Response& p_objRes, json& p_objOut)
+{
+    p_objOut = json::parse(p_objReq.body, nullptr, false);
+    if (p_objOut.is_discarded()) {
+        sendError(p_objRes, 400, "the body is not valid JSON");
+        return false;
+    }
+    if (!p_objOut.is_object()) {
+        sendError(p_objRes, 400, "the body must be a JSON object");
+        return false;
+    }
+    return true;
+}
+
+bool intMember(const json& p_objBody, const char* p_szName, long long p_nMin, long long p_nMax, long long& p_nOut,
+               std::string& p_strError)
+{
+    const auto it = p_objBody.find(p_szName);
+    if (it == p_objBody.end()) {
+        p_strError = std::string("\"") + p_szName + "\" is missing";
+        return false;
+    }
+    if (!it->is_number_integer()) {
+        p_strError = std::string("\"") + p_szName + "\" must be an integer";
+        return false;
+    }
+    // Unsigned JSON numbers above the signed range come out negative through get<long long>.
+    if (it->is_number_unsigned() && it->get<unsigned long long>() > static_cast<unsigned long long>(p_nMax)) {
+        p_strError = std::string("\"") + p_szName + "\" must be between " + std::to_string(p_nMin) + " and " +
+                     std::to_string(p_nMax);
+        return false;
+    }
+    const long long nValue = it->get<long long>();
+    if (nValue < p_nMin || nValue > p_nMax) {
+        p_strError = std::string("\"") + p_szName + "\" must be between " + std::to_string(p_nMin) + " and " +
+                     std::to_string(p_nMax);
+        return false;
+    }
+    p_nOut = nValue;
+    return true;
+}
+
+bool parseInt(const std::string& p_strText, long long p_nMin, long long p_nMax, long long& p_nOut)
+{
+    if (p_strText.empty() || p_strText.size() > 20) return false;
+    std::size_t nStart = '-' == p_strText[0] ? 1 : 0;
+    if (nStart == p_strText.size()) return false;
+    for (std::size_t i = nStart; i < p_strText.size(); ++i)
+        if (p_strText[i] < '0' || p_strText[i] > '9') return false;
+    errno = 0;
+    char* pEnd = nullptr;
+    const long long nValue = std::strtoll(p_strText.c_str(), &pEnd, 10);
+    if (0 != errno || *pEnd != '\0' || nValue < p_nMin || nValue > p_nMax) return false;
+    p_nOut = nValue;
+    return true;
+}
+
+std::string quoted(const std::string& p_strText)
+{
+    const std::size_t kShown = 40;
+    if (p_strText.size() <= kShown) return "\"" + p_strText + "\"";
+    return "\"" + p_strText.substr(0, kShown) + "...\"";
+}
+
+bool channelParam(const httplib::Request& p_objReq, httplib::Response& p_objRes, int p_nChannels, int& p_nChannel)
+{
+    if (!p_objReq.has_param("ch")) {
+        p_nChannel = 1;
+        return true;
+    }
+    long long nChannel = 0;
+    if (!parseInt(p_objReq.get_param_value("ch"), 1, p_nChannels, nChannel)) {
+        sendError(p_objRes, 400,
+                  "unknown channel " + quoted(p_objReq.get_param_value("ch")) + ": this device has channels 1 to " +
+                      std::to_string(p_nChannels));
+        return false;
+    }
+    p_nChannel = static_cast<int>(nChannel);
+    return true;
+}
+
+}  // namespace sensorctl::serve

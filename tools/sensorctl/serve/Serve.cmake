@@ -1,0 +1,32 @@
+# serve: the settings page's HTTP server (cpp-httplib). The page's files in ../web are built into the binary,
+# so the page served is always the one the tool was built with. Included from tools/sensorctl/CMakeLists.txt.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+set(SENSORCTL_WEB_FILES index.html app.css app.js preview.js testcard.svg)
+set(sensorctl_web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
+list(TRANSFORM SENSORCTL_WEB_FILES PREPEND ${sensorctl_web_dir}/ OUTPUT_VARIABLE sensorctl_web_paths)
+string(REPLACE ";" "," sensorctl_web_list "${SENSORCTL_WEB_FILES}")
+set(sensorctl_web_cpp ${CMAKE_CURRENT_BINARY_DIR}/WebAssetsData.cpp)
+add_custom_command(
+  OUTPUT ${sensorctl_web_cpp}
+  COMMAND ${CMAKE_COMMAND} -DOUT=${sensorctl_web_cpp} -DWEB_DIR=${sensorctl_web_dir} -DFILES=${sensorctl_web_list}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/serve/EmbedWeb.cmake
+  DEPENDS ${sensorctl_web_paths} ${CMAKE_CURRENT_SOURCE_DIR}/serve/EmbedWeb.cmake
+  COMMENT "Embedding the settings page"
+  VERBATIM)
+
+set(SENSORCTL_SERVE_SOURCES
+    serve/ApiDevice.cpp
+    serve/ApiParams.cpp
+    serve/ApiSchemes.cpp
+    serve/ApiSim.cpp
+    serve/FlushResult.cpp
+    serve/HttpHost.cpp
+    serve/JsonIo.cpp
+    serve/ServeCommand.cpp
+    serve/SimClock.cpp
+    serve/StopSignals.cpp
+    serve/SwitchWatch.cpp
+    serve/WebAssets.cpp
+    ${sensorctl_web_cpp})
+set(SENSORCTL_SERVE_LIBRARIES PkgConfig::CPPHTTPLIB)
