@@ -103,6 +103,7 @@ for (const profile of profiles) {
           await page.waitForTimeout(300);
         }
         await checkPageAgainstStyle(page, server, ch);
+        await page.click("#tabs button[data-key=image]");
         await page.screenshot({ path: artifactPath(`${profile}${ch === 1 ? "" : `-ch${ch}`}.png`), fullPage: true });
       }
       assert.equal(await page.isVisible("#channel-box"), device.channels.length > 1, "channel selector on two-sensor devices only");

@@ -10,7 +10,7 @@ import { chromium } from "playwright-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoTop = path.resolve(here, "../..");
-export const sensorctl = process.env.SENSORCTL || path.join(repoTop, "build/tools/sensorctl/sensorctl");
+export const sensorctl = process.env.SENSORCTL || path.join(repoTop, "build/sensorctl");
 // Screenshots are test artifacts of the build, not of the source tree.
 export const artifactDir = process.env.SENSOR_ARTIFACTS || path.join(repoTop, "build/browser-artifacts");
 

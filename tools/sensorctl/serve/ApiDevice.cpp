@@ -1,26 +1,14 @@
 // GET /api/device, /api/status and /api/style: what the page is drawn from and what its status bar follows.
-#include <fstream>
-#include <sstream>
-
 #include "JsonIo.h"
 #include "ServeState.h"
-#include "core/FlashPaths.h"
 #include "core/Params.h"
 #include "core/Session.h"
 #include "core/Style.h"
+#include "core/StyleStages.h"
 
 namespace sensorctl::serve {
 
 namespace {
-
-std::string readText(const std::string& p_strHostPath, bool& p_bRead)
-{
-    std::ifstream in(p_strHostPath, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    p_bRead = static_cast<bool>(in);
-    return out.str();
-}
 
 json clockJson(const SimClock::Reading& p_stNow)
 {
@@ -66,22 +54,14 @@ void addDeviceRoutes(httplib::Server& p_objServer, ServeState& p_objState)
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         const std::string strForm = p_objReq.has_param("form") ? p_objReq.get_param_value("form") : "adjusted";
-        std::string strText;
-        if ("adjusted" == strForm) {
-            strText = p_objState.objSession.controller(nChannel).getUIStyleFile();
-        } else if ("merged" == strForm) {
-            char szPath[64];
-            snprintf(szPath, sizeof(szPath), kMergedStyleFormat, nChannel);
-            bool bRead = false;
-            strText = readText(p_objState.objSession.hostPath(szPath), bRead);
-            if (!bRead) {
-                sendError(p_objRes, 404, std::string("the merged style ") + szPath + " is missing");
-                return;
-            }
-        } else {
+        if ("base" != strForm && "merged" != strForm && "adjusted" != strForm) {
             sendError(p_objRes, 400, "unknown form " + quoted(strForm) + ": use base, merged or adjusted");
             return;
         }
+        const StyleStages stStages = readStyleStages(p_objState.objSession, nChannel);
+        const std::string& strText = "base" == strForm     ? stStages.strBase
+                                     : "merged" == strForm ? stStages.strMerged
+                                                           : stStages.strAdjusted;
         std::string strError;
         const Style objStyle = Style::parse(strText, &strError);
         json jAnswer = objStyle.toJson();

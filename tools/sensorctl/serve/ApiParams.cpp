@@ -30,58 +30,58 @@ void addParamRoutes(httplib::Server& p_objServer, ServeState& p_objState)
         sendJson(p_objRes, 200, listParameters(objController, objStyle, p_objReq.has_param("all")));
     });
 
-    p_objServer.Put(
-        R"(/api/params/([^/]+))", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
-            int nChannel = 1;
-            if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
-            json jBody;
-            if (!readJsonObject(p_objReq, p_objRes, jBody)) return;
-            long long nValue = 0;
-            std::string strError;
-            if (!intMember(jBody, "value", INT_MIN, INT_MAX, nValue, strError)) {
-                sendError(p_objRes, 400, strError);
-                return;
-            }
-            ISensorController& objController = p_objState.objSession.controller(nChannel);
-            // The style as the ISP adjusts it now: its lists are what the page offers.
-            const Style objStyle = Style::parse(objController.getUIStyleFile());
-            const std::string strKey = p_objReq.matches[1];
-            const std::optional<u32> optKey = resolveKey(strKey, &objStyle);
-            if (!optKey) {
-                sendError(p_objRes, 404, "unknown key " + quoted(strKey));
-                return;
-            }
-            const std::vector<KeyVal> vecRow = currentRecords(objController);
-            bool bInScheme = false;
-            for (const KeyVal& stRec : vecRow) bInScheme = bInScheme || stRec.key == *optKey;
-            if (!bInScheme) {
-                sendError(p_objRes, 404, keyName(*optKey) + " is not a parameter of this channel's schemes");
-                return;
-            }
-            const Assignment stAssignment{*optKey, static_cast<long>(nValue)};
-            const StyleParam* pParam = objStyle.param(*optKey);
-            if (!refusal(stAssignment, objStyle).empty()) {
-                sendJson(p_objRes, 422,
-                         {{"error", std::to_string(nValue) + " is not allowed for " + pParam->strLabel +
-                                        " (allowed: " + pParam->allowedText() + ")"},
-                          {"key", *optKey},
-                          {"allowed", pParam->allowedText()}});
-                return;
-            }
-            const json jSet = setParameters(objController, objStyle, {stAssignment}, false, true);
-            const json jRead = getParameters(objController, {*optKey}).at(0);
-            const int nResult = jSet["results"][0]["result"].get<int>();
-            if (0 != nResult) {
-                json jAnswer = jRead;
-                jAnswer["error"] = applyFailure(*optKey, nResult);
-                jAnswer["result"] = nResult;
-                sendJson(p_objRes, 409, jAnswer);
-                return;
-            }
+    p_objServer.Put(R"(/api/params/([^/]+))", [&p_objState](const httplib::Request& p_objReq,
+                                                            httplib::Response& p_objRes) {
+        int nChannel = 1;
+        if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
+        json jBody;
+        if (!readJsonObject(p_objReq, p_objRes, jBody)) return;
+        long long nValue = 0;
+        std::string strError;
+        if (!intMember(jBody, "value", INT_MIN, INT_MAX, nValue, strError)) {
+            sendError(p_objRes, 400, strError);
+            return;
+        }
+        ISensorController& objController = p_objState.objSession.controller(nChannel);
+        // The style as the ISP adjusts it now: its lists are what the page offers.
+        const Style objStyle = Style::parse(objController.getUIStyleFile());
+        const std::string strKey = p_objReq.matches[1];
+        const std::optional<u32> optKey = resolveKey(strKey, &objStyle);
+        if (!optKey) {
+            sendError(p_objRes, 404, "unknown key " + quoted(strKey));
+            return;
+        }
+        const std::vector<KeyVal> vecRow = currentRecords(objController);
+        bool bInScheme = false;
+        for (const KeyVal& stRec : vecRow) bInScheme = bInScheme || stRec.key == *optKey;
+        if (!bInScheme) {
+            sendError(p_objRes, 404, "unknown key " + quoted(strKey) + ": not a parameter of this channel's schemes");
+            return;
+        }
+        const Assignment stAssignment{*optKey, static_cast<long>(nValue)};
+        const StyleParam* pParam = objStyle.param(*optKey);
+        if (!refusal(stAssignment, objStyle).empty()) {
+            sendJson(p_objRes, 422,
+                     {{"error", std::to_string(nValue) + " is not allowed for " + pParam->strLabel +
+                                    " (allowed: " + pParam->allowedText() + ")"},
+                      {"key", *optKey},
+                      {"allowed", pParam->allowedText()}});
+            return;
+        }
+        const json jSet = setParameters(objController, objStyle, {stAssignment}, false, true);
+        const json jRead = getParameters(objController, {*optKey}).at(0);
+        const int nResult = jSet["results"][0]["result"].get<int>();
+        if (0 != nResult) {
             json jAnswer = jRead;
-            jAnswer["result"] = 0;
-            sendJson(p_objRes, 200, jAnswer);
-        });
+            jAnswer["error"] = applyFailure(*optKey, nResult);
+            jAnswer["result"] = nResult;
+            sendJson(p_objRes, 409, jAnswer);
+            return;
+        }
+        json jAnswer = jRead;
+        jAnswer["result"] = 0;
+        sendJson(p_objRes, 200, jAnswer);
+    });
 }
 
 }  // namespace sensorctl::serve

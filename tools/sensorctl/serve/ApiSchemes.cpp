@@ -2,14 +2,21 @@
 #include "FlushResult.h"
 #include "JsonIo.h"
 #include "ServeState.h"
-#include "core/Params.h"
 #include "core/SchemeFiles.h"
 #include "core/Session.h"
 
 namespace sensorctl::serve {
 
 namespace {
-using Route = std::function<void(ISensorController&, int, const json&, httplib::Response&)>;
+
+struct Call {
+    ServeState& objState;
+    ISensorController& objController;
+    int nChannel;
+    const json& jBody;
+    httplib::Response& objRes;
+};
+using Route = void (*)(const Call&);
 
 // Every route here takes ?ch=N and, when p_bBody, a JSON object body.
 httplib::Server::Handler channelRoute(ServeState& p_objState, bool p_bBody, Route p_fnRoute)
@@ -19,101 +26,100 @@ httplib::Server::Handler channelRoute(ServeState& p_objState, bool p_bBody, Rout
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         json jBody = json::object();
         if (p_bBody && !readJsonObject(p_objReq, p_objRes, jBody)) return;
-        p_fnRoute(p_objState.objSession.controller(nChannel), nChannel, jBody, p_objRes);
+        p_fnRoute(Call{p_objState, p_objState.objSession.controller(nChannel), nChannel, jBody, p_objRes});
     };
 }
+
+void flush(const Call& p_stCall)
+{
+    int nScheme = -1;
+    p_stCall.objController.getParamScheme(nScheme);
+    const int nResult = p_stCall.objController.flush();
+    if (0 != nResult) {
+        sendJson(p_stCall.objRes, 422, {{"error", flushRefusal(nResult)}, {"result", nResult}, {"scheme", nScheme}});
+        return;
+    }
+    const SchemeFiles objFiles = SchemeFiles::of(p_stCall.objState.objSession, p_stCall.nChannel);
+    if (nScheme < 0 || nScheme >= objFiles.count()) {
+        sendJson(p_stCall.objRes, 200,
+                 {{"result", 0},
+                  {"saved", false},
+                  {"scheme", nScheme},
+                  {"message", "the factory scheme is current: it has no file, nothing was saved"}});
+        return;
+    }
+    const std::string strFile = objFiles.flashPath(nScheme);
+    sendJson(p_stCall.objRes, 200,
+             {{"result", 0},
+              {"saved", true},
+              {"scheme", nScheme},
+              {"file", strFile},
+              {"message", "scheme " + std::to_string(nScheme) + " saved to " + strFile}});
+}
+
+void revert(const Call& p_stCall)
+{
+    const bool bOk = p_stCall.objController.resetToLastParameters();
+    sendJson(
+        p_stCall.objRes, 200,
+        {{"ok", bOk},
+         {"message", bOk ? "reverted to what the scheme file holds" : "the revert did not apply every saved value"}});
+}
+
+void reset(const Call& p_stCall)
+{
+    p_stCall.objState.objWatch.expect(p_stCall.nChannel, 0, "factory reset");
+    p_stCall.objController.resetParameters();
+    p_stCall.objState.objWatch.settle(p_stCall.nChannel);
+    int nScheme = -1;
+    p_stCall.objController.getParamScheme(nScheme);
+    sendJson(p_stCall.objRes, 200,
+             {{"ok", true},
+              {"scheme", nScheme},
+              {"message", "factory reset: the scheme files were written anew from the factory values"}});
+}
+
+void scheme(const Call& p_stCall)
+{
+    // The factory row, one past the user schemes, may be chosen too.
+    const int nSchemes = SchemeFiles::of(p_stCall.objState.objSession, p_stCall.nChannel).count();
+    long long nScheme = 0;
+    std::string strError;
+    if (!intMember(p_stCall.jBody, "scheme", 0, nSchemes, nScheme, strError)) {
+        sendError(p_stCall.objRes, 400, strError);
+        return;
+    }
+    p_stCall.objState.objWatch.expect(p_stCall.nChannel, static_cast<int>(nScheme), "chosen on the page");
+    p_stCall.objController.setParamScheme(static_cast<int>(nScheme));
+    p_stCall.objState.objWatch.settle(p_stCall.nChannel);
+    int nNow = -1;
+    p_stCall.objController.getParamScheme(nNow);
+    sendJson(p_stCall.objRes, 200, {{"scheme", nNow}});
+}
+
+void mode(const Call& p_stCall)
+{
+    long long nMode = 0;
+    std::string strError;
+    if (!intMember(p_stCall.jBody, "mode", 0, 1, nMode, strError)) {
+        sendError(p_stCall.objRes, 400, strError + " (0: no automatic switching, 1: the sensor thread may switch)");
+        return;
+    }
+    p_stCall.objController.setParamMode(static_cast<int>(nMode));
+    int nNow = -1;
+    p_stCall.objController.getParamMode(nNow);
+    sendJson(p_stCall.objRes, 200, {{"mode", nNow}});
+}
+
 }  // namespace
 
 void addSchemeRoutes(httplib::Server& p_objServer, ServeState& p_objState)
 {
-    Session& objSession = p_objState.objSession;
-
-    p_objServer.Post(
-        "/api/flush",
-        channelRoute(
-            p_objState, false, [&objSession](ISensorController& c, int nChannel, const json&, httplib::Response& res) {
-                int nScheme = -1;
-                c.getParamScheme(nScheme);
-                const int nResult = c.flush();
-                const SchemeFiles objFiles = SchemeFiles::of(objSession, nChannel);
-                if (0 != nResult) {
-                    sendJson(res, 422, {{"error", flushRefusal(nResult)}, {"result", nResult}, {"scheme", nScheme}});
-                    return;
-                }
-                if (nScheme < 0 || nScheme >= objFiles.count()) {
-                    sendJson(res, 200,
-                             {{"result", 0},
-                              {"saved", false},
-                              {"scheme", nScheme},
-                              {"message", "the factory scheme is current: it has no file, nothing was saved"}});
-                    return;
-                }
-                sendJson(
-                    res, 200,
-                    {{"result", 0},
-                     {"saved", true},
-                     {"scheme", nScheme},
-                     {"file", objFiles.flashPath(nScheme)},
-                     {"message", "scheme " + std::to_string(nScheme) + " saved to " + objFiles.flashPath(nScheme)}});
-            }));
-
-    p_objServer.Post("/api/revert", channelRoute(p_objState, false,
-                                                 [](ISensorController& c, int, const json&, httplib::Response& res) {
-                                                     const bool bOk = c.resetToLastParameters();
-                                                     sendJson(res, 200,
-                                                              {{"ok", bOk},
-                                                               {"message", bOk ? "reverted to the saved scheme"
-                                                                               : "the revert did not apply every "
-                                                                                 "saved value"}});
-                                                 }));
-
-    p_objServer.Post(
-        "/api/reset",
-        channelRoute(
-            p_objState, false, [&p_objState](ISensorController& c, int nChannel, const json&, httplib::Response& res) {
-                p_objState.objWatch.expect(nChannel, 0, "factory reset");
-                c.resetParameters();
-                int nScheme = -1;
-                c.getParamScheme(nScheme);
-                sendJson(res, 200,
-                         {{"ok", true},
-                          {"scheme", nScheme},
-                          {"message", "factory reset: the scheme files were written anew from the factory values"}});
-            }));
-
-    p_objServer.Post(
-        "/api/scheme",
-        channelRoute(p_objState, true,
-                     [&p_objState](ISensorController& c, int nChannel, const json& body, httplib::Response& res) {
-                         // The factory row, one past the user schemes, may be chosen too.
-                         const int nSchemes = SchemeFiles::of(p_objState.objSession, nChannel).count();
-                         long long nScheme = 0;
-                         std::string strError;
-                         if (!intMember(body, "scheme", 0, nSchemes, nScheme, strError)) {
-                             sendError(res, 400, strError);
-                             return;
-                         }
-                         p_objState.objWatch.expect(nChannel, static_cast<int>(nScheme), "chosen on the page");
-                         c.setParamScheme(static_cast<int>(nScheme));
-                         int nNow = -1;
-                         c.getParamScheme(nNow);
-                         sendJson(res, 200, {{"scheme", nNow}});
-                     }));
-
-    p_objServer.Post(
-        "/api/mode",
-        channelRoute(p_objState, true, [](ISensorController& c, int, const json& body, httplib::Response& res) {
-            long long nMode = 0;
-            std::string strError;
-            if (!intMember(body, "mode", 0, 1, nMode, strError)) {
-                sendError(res, 400, strError + " (0: no automatic switching, 1: the sensor thread may switch)");
-                return;
-            }
-            c.setParamMode(static_cast<int>(nMode));
-            int nNow = -1;
-            c.getParamMode(nNow);
-            sendJson(res, 200, {{"mode", nNow}});
-        }));
+    p_objServer.Post("/api/flush", channelRoute(p_objState, false, flush));
+    p_objServer.Post("/api/revert", channelRoute(p_objState, false, revert));
+    p_objServer.Post("/api/reset", channelRoute(p_objState, false, reset));
+    p_objServer.Post("/api/scheme", channelRoute(p_objState, true, scheme));
+    p_objServer.Post("/api/mode", channelRoute(p_objState, true, mode));
 }
 
 }  // namespace sensorctl::serve

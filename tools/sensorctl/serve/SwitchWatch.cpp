@@ -1,5 +1,6 @@
 // The watcher reads each channel's scheme through the controller's public call (its own lock), then records
-// under the watch's own mutex; the two locks are never held together, so there is no second lock order.
+// under the watch's own mutex, which is never held together with the controller's. The observation lock is
+// always taken first and the controller never calls back into the watch, so the order cannot invert.
 #include "SwitchWatch.h"
 
 #include <chrono>
@@ -55,6 +56,7 @@ nlohmann::json SwitchWatch::last(int p_nChannel) const
 
 void SwitchWatch::observe(int p_nChannel)
 {
+    std::lock_guard<std::mutex> objObserving(m_objObserve);
     int nScheme = -1;
     m_objSession.controller(p_nChannel).getParamScheme(nScheme);
     {

@@ -28,6 +28,8 @@ public:
     // Before the API changes the scheme itself: a switch to p_nScheme seen next on the channel carries this
     // reason instead of the one the status gives.
     void expect(int p_nChannel, int p_nScheme, const std::string& p_strReason);
+    // Looks at the channel now, so that a switch the API just made is on record before it answers.
+    void settle(int p_nChannel) { observe(p_nChannel); }
     // {from, to, clock: {hour, minute, second}, reason}, or null before the first switch.
     nlohmann::json last(int p_nChannel) const;
 
@@ -46,6 +48,9 @@ private:
 
     Session& m_objSession;
     const SimClock& m_objClock;
+    // Orders whole observations (read the scheme, then record it), so that an older reading never lands after
+    // a newer one. Taken before the controller's lock, never inside it.
+    std::mutex m_objObserve;
     mutable std::mutex m_objMutex;  // guards m_vecRecords only; never held while calling the controller
     std::vector<Record> m_vecRecords;
     std::condition_variable m_objWake;

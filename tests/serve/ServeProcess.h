@@ -1,0 +1,55 @@
+// A `sensorctl serve` of one profile on a free loopback port, on a kept flash root of its own, with an HTTP
+// client for it. Stopping sends SIGTERM, as a user's Ctrl-C would, and reports how the process ended.
+#pragma once
+
+#include <httplib.h>
+#include <sys/types.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ISensorController.h"
+
+namespace servetest {
+
+struct Answer {
+    int status = 0;  // 0 when no answer came
+    nlohmann::json body;
+};
+
+class ServeProcess {
+public:
+    explicit ServeProcess(const std::string& p_strProfile);
+    ~ServeProcess();  // stops the server if still running and removes the flash root
+
+    const std::string& url() const { return m_strUrl; }
+    const std::string& root() const { return m_strRoot; }
+    int port() const { return m_nPort; }
+
+    Answer get(const std::string& p_strPath) { return sendRaw("GET", p_strPath, ""); }
+    Answer post(const std::string& p_strPath) { return sendRaw("POST", p_strPath, ""); }
+    Answer send(const std::string& p_strMethod, const std::string& p_strPath, const nlohmann::json& p_objBody)
+    {
+        return sendRaw(p_strMethod, p_strPath, p_objBody.dump());
+    }
+    // The body as given, JSON or not.
+    Answer sendRaw(const std::string& p_strMethod, const std::string& p_strPath, const std::string& p_strBody);
+
+    // SIGTERM, then the exit status (-1 when it had to be killed after 10 s, or ended by a signal).
+    int stop();
+
+    // The records of a scheme file in the flash root, empty when it is missing.
+    std::vector<KeyVal> schemeFile(int p_nChannel, int p_nScheme) const;
+
+private:
+    std::string m_strRoot;
+    std::string m_strUrl;
+    int m_nPort = 0;
+    pid_t m_nPid = -1;
+};
+
+// The value of a key in records, -1 when absent.
+long valueOf(const std::vector<KeyVal>& p_vecRecords, u32 p_nKey);
+
+}  // namespace servetest

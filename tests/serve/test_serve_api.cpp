@@ -1,0 +1,324 @@
+// The JSON API of `sensorctl serve`, through an HTTP client against the real program: every endpoint, each
+// kind of bad input, and concurrent clients while the sensor thread switches schemes at a fast clock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServeProcess.h"
+
+using nlohmann::json;
+using servetest::Answer;
+using servetest::ServeProcess;
+using servetest::valueOf;
+
+namespace {
+
+const u32 kBrightness = 34;
+const u32 kContrast = 2353;
+
+json paramOf(const Answer& p_stList, u32 p_nKey)
+{
+    for (const json& jEntry : p_stList.body)
+        if (jEntry["key"] == p_nKey) return jEntry;
+    return nullptr;
+}
+
+void expectError(const Answer& p_stAnswer, int p_nStatus, const std::string& p_strWords, const std::string& p_strWhat)
+{
+    EXPECT_EQ(p_nStatus, p_stAnswer.status) << p_strWhat << ": " << p_stAnswer.body;
+    ASSERT_TRUE(p_stAnswer.body.is_object() && p_stAnswer.body.contains("error"))
+        << p_strWhat << ": " << p_stAnswer.body;
+    EXPECT_NE(std::string::npos, p_stAnswer.body["error"].get<std::string>().find(p_strWords))
+        << p_strWhat << ": " << p_stAnswer.body["error"];
+}
+
+class ServeApi : public ::testing::Test {
+protected:
+    ServeProcess m_objServe{"plain"};
+};
+
+}  // namespace
+
+TEST_F(ServeApi, PageAndReadEndpointsDescribeTheRunningDevice)
+{
+    httplib::Client objClient("127.0.0.1", m_objServe.port());
+    for (const char* szPath : {"/", "/index.html", "/app.js", "/app.css", "/preview.js", "/testcard.svg"}) {
+        httplib::Result objResult = objClient.Get(szPath);
+        ASSERT_TRUE(objResult) << szPath;
+        EXPECT_EQ(200, objResult->status) << szPath;
+        EXPECT_FALSE(objResult->body.empty()) << szPath;
+    }
+    EXPECT_NE(std::string::npos, objClient.Get("/")->get_header_value("Content-Type").find("text/html"));
+
+    const Answer stDevice = m_objServe.get("/api/device");
+    EXPECT_EQ("plain", stDevice.body["profile"]);
+    ASSERT_EQ(1u, stDevice.body["channels"].size());
+    EXPECT_EQ(4, stDevice.body["channels"][0]["schemes"]);
+
+    const Answer stStatus = m_objServe.get("/api/status?ch=1");
+    EXPECT_EQ(0, stStatus.body["scheme"]);
+    EXPECT_TRUE(stStatus.body["initialised"].get<bool>()) << "every channel is up";
+    EXPECT_TRUE(stStatus.body["last_switch"].is_null());
+    EXPECT_EQ(1, stStatus.body["sim_clock"]["speed"]);
+
+    const Answer stParams = m_objServe.get("/api/params");
+    EXPECT_EQ(50, paramOf(stParams, kBrightness)["value"]);
+    EXPECT_EQ("slider", paramOf(stParams, kBrightness)["type"]);
+    EXPECT_TRUE(paramOf(stParams, 13).is_null()) << "hidden keys only with ?all";
+    EXPECT_FALSE(paramOf(m_objServe.get("/api/params?all"), 13).is_null());
+
+    // The ISP's list drops 50 and 60 frames a second between the merged and the adjusted style.
+    auto fpsItems = [this](const char* p_szForm) {
+        const Answer stStyle = m_objServe.get(std::string("/api/style?form=") + p_szForm);
+        EXPECT_EQ(p_szForm, stStyle.body["form"]);
+        EXPECT_FALSE(stStyle.body["text"].get<std::string>().empty());
+        std::vector<int> vecItems;
+        for (const json& jTab : stStyle.body["tabs"])
+            for (const json& jGroup : jTab["groups"])
+                for (const json& jParam : jGroup["params"])
+                    if (2497 == jParam["id"])
+                        for (const json& jItem : jParam["items"]) vecItems.push_back(jItem["index"]);
+        return vecItems;
+    };
+    EXPECT_EQ((std::vector<int>{25, 30, 50, 60}), fpsItems("base"));
+    EXPECT_EQ((std::vector<int>{25, 30, 50, 60}), fpsItems("merged"));
+    EXPECT_EQ((std::vector<int>{25, 30}), fpsItems("adjusted"));
+}
+
+TEST_F(ServeApi, ChangesReachTheIspAndSaveRevertResetActOnTheFlash)
+{
+    // A key by number, constant name or style label; the answer is what the controller reads back.
+    for (const char* szKey : {"34", "KEY_BRIGHTNESS", "brightness", "Brightness"}) {
+        const Answer stSet = m_objServe.send("PUT", std::string("/api/params/") + szKey, json{{"value", 70}});
+        EXPECT_EQ(200, stSet.status) << szKey << ": " << stSet.body;
+        EXPECT_EQ(70, stSet.body["value"]) << szKey;
+    }
+    EXPECT_EQ(70, m_objServe.get("/api/sim/preview").body["brightness"]) << "the simulated ISP holds it";
+    EXPECT_EQ(50, valueOf(m_objServe.schemeFile(1, 0), kBrightness)) << "not on flash before Save";
+
+    const Answer stFlush = m_objServe.post("/api/flush");
+    EXPECT_EQ(200, stFlush.status) << stFlush.body;
+    EXPECT_TRUE(stFlush.body["saved"].get<bool>());
+    EXPECT_EQ(70, valueOf(m_objServe.schemeFile(1, 0), kBrightness));
+
+    ASSERT_EQ(200, m_objServe.send("PUT", "/api/params/2353", json{{"value", 20}}).status);
+    const Answer stRevert = m_objServe.post("/api/revert");
+    EXPECT_TRUE(stRevert.body["ok"].get<bool>()) << stRevert.body;
+    EXPECT_EQ(50, m_objServe.get("/api/sim/preview").body["contrast"]) << "the saved contrast is sent again";
+
+    const Answer stReset = m_objServe.post("/api/reset");
+    EXPECT_TRUE(stReset.body["ok"].get<bool>());
+    EXPECT_EQ(50, m_objServe.get("/api/sim/preview").body["brightness"]);
+    EXPECT_EQ(50, valueOf(m_objServe.schemeFile(1, 0), kBrightness)) << "the file is written anew";
+
+    // The factory row may be chosen; it has no file, so Save writes nothing.
+    EXPECT_EQ(4, m_objServe.send("POST", "/api/scheme", json{{"scheme", 4}}).body["scheme"]);
+    const Answer stStatus = m_objServe.get("/api/status");
+    EXPECT_EQ(4, stStatus.body["scheme"]);
+    EXPECT_EQ(4, stStatus.body["last_switch"]["to"]);
+    EXPECT_EQ("chosen on the page", stStatus.body["last_switch"]["reason"]);
+    EXPECT_FALSE(m_objServe.post("/api/flush").body["saved"].get<bool>());
+    EXPECT_EQ(0, m_objServe.send("POST", "/api/mode", json{{"mode", 0}}).body["mode"]);
+    EXPECT_FALSE(m_objServe.get("/api/status").body["auto_switch"].get<bool>());
+}
+
+TEST_F(ServeApi, SaveExplainsTheWindowsFlushRefuses)
+{
+    struct Window {
+        int nStartHour, nStartMinute, nEndHour, nEndMinute, nResult;
+        const char* szWords;
+    };
+    const Window astWindows[] = {
+        {24, 1, 24, 0, 505, "start time is after 24:00"},
+        {8, 0, 24, 1, 506, "end time is after 24:00"},
+        {20, 0, 8, 0, 507, "start time is not before its end time"},
+        {9, 30, 9, 30, 507, "start time is not before its end time"},
+    };
+    for (const Window& w : astWindows) {
+        const int anValues[] = {w.nStartHour, w.nStartMinute, w.nEndHour, w.nEndMinute};
+        for (u32 nKey = 8001; nKey <= 8004; ++nKey)
+            ASSERT_EQ(
+                200,
+                m_objServe.send("PUT", "/api/params/" + std::to_string(nKey), json{{"value", anValues[nKey - 8001]}})
+                    .status);
+        const Answer stFlush = m_objServe.post("/api/flush");
+        expectError(stFlush, 422, w.szWords, std::to_string(w.nResult));
+        EXPECT_EQ(w.nResult, stFlush.body["result"]);
+        EXPECT_EQ(8, valueOf(m_objServe.schemeFile(1, 0), 8001)) << "nothing written";
+    }
+}
+
+TEST_F(ServeApi, SimulatedCameraPanel)
+{
+    const Answer stTime = m_objServe.send("POST", "/api/sim/time", json{{"hour", 7}, {"minute", 59}, {"speed", 0}});
+    EXPECT_EQ(200, stTime.status) << stTime.body;
+    const Answer stStatus = m_objServe.get("/api/status");
+    EXPECT_EQ("07:59", stStatus.body["clock"]) << "the controller's clock follows";
+    EXPECT_EQ(0, stStatus.body["sim_clock"]["speed"]);
+
+    EXPECT_EQ(200, m_objServe.send("POST", "/api/sim/daynight", json{{"night", true}}).status);
+    EXPECT_EQ("night", m_objServe.get("/api/status").body["day_night"]);
+    EXPECT_TRUE(m_objServe.get("/api/sim/preview").body["monochrome"].get<bool>()) << "auto day/night follows it";
+
+    // A failing ISP set is a refusal beside the control, and the value stays what the ISP holds.
+    ASSERT_EQ(200, m_objServe.send("POST", "/api/sim/fail", json{{"cmd", kContrast}, {"result", -1}}).status);
+    const Answer stRefused = m_objServe.send("PUT", "/api/params/2353", json{{"value", 60}});
+    expectError(stRefused, 409, "not applied", "failing ISP");
+    EXPECT_EQ(50, m_objServe.get("/api/sim/preview").body["contrast"]);
+    ASSERT_EQ(200, m_objServe.send("POST", "/api/sim/fail", json{{"cmd", kContrast}, {"clear", true}}).status);
+    EXPECT_EQ(200, m_objServe.send("PUT", "/api/params/2353", json{{"value", 60}}).status);
+
+    // The server keeps a bounded number of injected failures.
+    int nLastStatus = 0, nAccepted = 0;
+    for (int nCmd = 5000; nCmd < 5100 && 409 != nLastStatus; ++nCmd) {
+        nLastStatus = m_objServe.send("POST", "/api/sim/fail", json{{"cmd", nCmd}}).status;
+        if (200 == nLastStatus) ++nAccepted;
+    }
+    EXPECT_EQ(409, nLastStatus);
+    EXPECT_EQ(64, nAccepted);
+}
+
+TEST_F(ServeApi, BadInputIsRefusedWithAnErrorAndNeverReachesTheController)
+{
+    struct Case {
+        const char* szMethod;
+        std::string strPath;
+        std::string strBody;
+        int nStatus;
+        const char* szWords;
+    };
+    const std::string strDeep = std::string(5000, '[') + std::string(5000, ']');
+    const std::vector<Case> vecCases = {
+        {"GET", "/api/params?ch=2", "", 400, "unknown channel"},
+        {"GET", "/api/params?ch=0", "", 400, "unknown channel"},
+        {"GET", "/api/status?ch=1x", "", 400, "unknown channel"},
+        {"GET", "/api/status?ch=%20%31", "", 400, "unknown channel"},
+        {"GET", "/api/style?ch=99999999999999999999", "", 400, "unknown channel"},
+        {"GET", "/api/style?form=raw", "", 400, "unknown form"},
+        {"GET", "/api/nothing", "", 404, "no such path"},
+        {"GET", "/../../etc/passwd", "", 404, ""},
+        {"DELETE", "/api/params/34", "", 404, ""},
+        {"PUT", "/api/params/99999", R"({"value": 1})", 404, "unknown key"},
+        {"PUT", "/api/params/NO_SUCH_KEY", R"({"value": 1})", 404, "unknown key"},
+        {"PUT", "/api/params/34", R"({"value": "50"})", 400, "must be an integer"},
+        {"PUT", "/api/params/34", R"({"value": 50.5})", 400, "must be an integer"},
+        {"PUT", "/api/params/34", R"({"value": true})", 400, "must be an integer"},
+        {"PUT", "/api/params/34", R"({"value": null})", 400, "must be an integer"},
+        {"PUT", "/api/params/34", R"({})", 400, "missing"},
+        {"PUT", "/api/params/34", R"({"value": 4294967296})", 400, "between"},
+        {"PUT", "/api/params/34", R"({"value": 18446744073709551615})", 400, "between"},
+        {"PUT", "/api/params/34", R"({"value": -2147483649})", 400, "between"},
+        {"PUT", "/api/params/34", R"({"value": 101})", 422, "not allowed"},
+        {"PUT", "/api/params/34", R"({"value": -1})", 422, "not allowed"},
+        {"PUT", "/api/params/2497", R"({"value": 50})", 422, "not allowed"},
+        {"PUT", "/api/params/2416", R"({"value": 2})", 422, "not allowed"},
+        {"PUT", "/api/params/34", R"([50])", 400, "JSON object"},
+        {"PUT", "/api/params/34", R"({"value": 5)", 400, "not valid JSON"},
+        {"PUT", "/api/params/34", "", 400, "not valid JSON"},
+        {"PUT", "/api/params/34", std::string("{\"value\": 1, \"x\": \"\xff\xfe\"}"), 400, "not valid JSON"},
+        {"PUT", "/api/params/34", strDeep, 400, "JSON object"},
+        {"PUT", "/api/params/34", "{\"value\": 1, \"pad\": \"" + std::string(20000, 'x') + "\"}", 413, "larger"},
+        {"POST", "/api/scheme", R"({"scheme": 5})", 400, "between 0 and 4"},
+        {"POST", "/api/scheme", R"({"scheme": -1})", 400, "between 0 and 4"},
+        {"POST", "/api/mode", R"({"mode": 2})", 400, "between 0 and 1"},
+        {"POST", "/api/sim/time", R"({"hour": 24, "minute": 0})", 400, "between 0 and 23"},
+        {"POST", "/api/sim/time", R"({"hour": 1, "minute": 0, "speed": 3601})", 400, "between 0 and 3600"},
+        {"POST", "/api/sim/daynight", R"({"night": "yes"})", 400, "true or false"},
+        {"POST", "/api/sim/fail", R"({"cmd": 34, "result": 0})", 400, "must not be 0"},
+        {"POST", "/api/sim/fail", R"({"cmd": 70000})", 400, "between 0 and 65535"},
+        {"POST", "/api/sim/fail", R"({"cmd": 34, "opt": 9})", 400, "between 0 and 4"},
+    };
+    for (const Case& c : vecCases)
+        expectError(m_objServe.sendRaw(c.szMethod, c.strPath, c.strBody), c.nStatus, c.szWords,
+                    std::string(c.szMethod) + " " + c.strPath.substr(0, 60) + " " + c.strBody.substr(0, 60));
+
+    // Still up, and nothing of the above changed a value, the scheme or the mode.
+    const Answer stStatus = m_objServe.get("/api/status");
+    EXPECT_EQ(0, stStatus.body["scheme"]);
+    EXPECT_TRUE(stStatus.body["auto_switch"].get<bool>());
+    EXPECT_EQ(50, m_objServe.get("/api/sim/preview").body["brightness"]);
+    EXPECT_EQ(25, paramOf(m_objServe.get("/api/params"), 2497)["value"]);
+    EXPECT_EQ(0, m_objServe.stop()) << "and it stops cleanly";
+}
+
+TEST(ServeApiLoad, ConcurrentClientsWhileTheSensorThreadSwitchesAtAFastClock)
+{
+    ServeProcess objServe("plain");
+    // Day/night scheme mode: the sensor pass follows the ISP's day/night state; the light flips below.
+    ASSERT_EQ(200, objServe.send("PUT", "/api/params/8000", json{{"value", 2}}).status);
+    ASSERT_EQ(200, objServe.post("/api/flush").status);
+    ASSERT_EQ(200, objServe.send("POST", "/api/sim/time", json{{"hour", 6}, {"minute", 0}, {"speed", 3600}}).status);
+
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::atomic<int> nFailures{0}, nRequests{0};
+    std::atomic<long> nSlowestMs{0};
+    auto timed = [&](const Answer& p_stAnswer, std::chrono::steady_clock::time_point p_tStart, bool p_bOk) {
+        const long nMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - p_tStart).count();
+        if (nMs > nSlowestMs) nSlowestMs = nMs;
+        ++nRequests;
+        if (!p_bOk) {
+            ++nFailures;
+            ADD_FAILURE() << p_stAnswer.status << " " << p_stAnswer.body;
+        }
+    };
+    std::vector<std::thread> vecClients;
+    vecClients.emplace_back([&] {
+        for (int i = 0; i < 2000 && std::chrono::steady_clock::now() < tEnd; ++i) {
+            const auto t = std::chrono::steady_clock::now();
+            const Answer a = objServe.send("POST", "/api/sim/daynight", json{{"night", 0 == i % 2}});
+            timed(a, t, 200 == a.status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    });
+    for (int nClient = 0; nClient < 4; ++nClient)
+        vecClients.emplace_back([&, nClient] {
+            for (int i = 0; i < 2000 && std::chrono::steady_clock::now() < tEnd; ++i) {
+                const auto t = std::chrono::steady_clock::now();
+                Answer a;
+                switch ((i + nClient) % 5) {
+                    case 0:
+                        a = objServe.send("PUT", "/api/params/34", json{{"value", (i * 7 + nClient) % 101}});
+                        break;
+                    case 1:
+                        a = objServe.get("/api/params");
+                        break;
+                    case 2:
+                        a = objServe.get("/api/status");
+                        break;
+                    case 3:
+                        a = objServe.post("/api/flush");
+                        break;
+                    default:
+                        a = objServe.get("/api/sim/preview");
+                        break;
+                }
+                timed(a, t, 200 == a.status);
+            }
+        });
+    for (std::thread& objClient : vecClients) objClient.join();
+
+    EXPECT_EQ(0, nFailures.load());
+    EXPECT_GT(nRequests.load(), 100) << "the clients were served throughout";
+    EXPECT_LT(nSlowestMs.load(), 2000) << "every request answered in bounded time";
+    const Answer stStatus = objServe.get("/api/status");
+    ASSERT_FALSE(stStatus.body["last_switch"].is_null()) << "the sensor thread switched meanwhile";
+    EXPECT_NE(std::string::npos, stStatus.body["last_switch"]["reason"].get<std::string>().find("day/night"));
+    EXPECT_EQ(0, objServe.stop());
+
+    // Every scheme file is whole: the factory's keys in the factory's order, values in range.
+    const std::vector<KeyVal> vecRow0 = objServe.schemeFile(1, 0);
+    ASSERT_FALSE(vecRow0.empty());
+    for (int nScheme = 0; nScheme < 4; ++nScheme) {
+        const std::vector<KeyVal> vecRow = objServe.schemeFile(1, nScheme);
+        ASSERT_EQ(vecRow0.size(), vecRow.size()) << "scheme " << nScheme;
+        for (size_t i = 0; i < vecRow.size(); ++i) EXPECT_EQ(vecRow0[i].key, vecRow[i].key) << nScheme << "/" << i;
+        EXPECT_GE(valueOf(vecRow, kBrightness), 0);
+        EXPECT_LE(valueOf(vecRow, kBrightness), 100);
+    }
+    EXPECT_EQ(2, valueOf(vecRow0, 8000)) << "the scheme mode saved before the load stays";
+}
