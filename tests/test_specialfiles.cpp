@@ -55,19 +55,27 @@ std::string plant(const FlashRoot& r, const std::string& flashPath, Kind kind)
     return "";
 }
 
-// Runs p_fnCall, giving it five seconds. If it is still waiting then, a writer opens and closes the FIFO so
-// that the call sees its end and the test goes on: false.
+// Runs p_fnCall, giving it five seconds. If it is still waiting then, the FIFO is opened from the other end
+// until the call is done and the test goes on: false.
 bool returnsAtOnce(const std::function<void()>& p_fnCall, const std::string& p_strFifo)
 {
     std::packaged_task<void()> task(p_fnCall);
     std::future<void> done = task.get_future();
     std::thread runner(std::move(task));
     const bool bReturned = std::future_status::ready == done.wait_for(std::chrono::seconds(5));
-    if (!bReturned && !p_strFifo.empty()) {
-        const int fd = open(p_strFifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) close(fd);
+    // A reader blocked in open is released by a writer, a writer by a reader (held, and drained, so that the
+    // call's writes neither block nor break the pipe); a call that opens the FIFO again is released again.
+    int nReader = -1;
+    while (!p_strFifo.empty() && std::future_status::ready != done.wait_for(std::chrono::milliseconds(10))) {
+        if (nReader < 0) nReader = open(p_strFifo.c_str(), O_RDONLY | O_NONBLOCK);
+        char buf[4096];
+        while (nReader >= 0 && read(nReader, buf, sizeof(buf)) > 0) {
+        }
+        const int nWriter = open(p_strFifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (nWriter >= 0) close(nWriter);
     }
     runner.join();
+    if (nReader >= 0) close(nReader);
     return bReturned;
 }
 
@@ -106,6 +114,22 @@ TEST_F(SpecialFileTest, EveryFileTheLibraryReadsRefusesWhatIsNotARegularFile)
             EXPECT_NE(std::string::npos, out.find(std::string("file_name(") + p.file + ")\n" + k.reason)) << out;
             EXPECT_TRUE(returnsAtOnce([&] { c.uinit(); }, fifo));
         }
+    }
+}
+
+TEST_F(SpecialFileTest, ErrorLogThatIsNotARegularFileNeverHoldsAReport)
+{
+    // Every failed check appends to the error log; the report still goes to standard output.
+    for (const KindInfo& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        FlashRoot fresh("plain");
+        fresh.write(kStyleFile, "<style");
+        const std::string fifo = plant(fresh, "/mnt/mtd/log/SensorError.log", k.kind);
+        ISensorController c;
+        std::string out;
+        EXPECT_TRUE(returnsAtOnce([&] { out = captureStdout([&] { bringUp(c); }); }, fifo));
+        EXPECT_NE(std::string::npos, out.find("~~~Assertion failed.")) << out;
+        c.uinit();
     }
 }
 

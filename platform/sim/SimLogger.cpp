@@ -1,5 +1,7 @@
 // QVLogger: appends "tag text" records and rotates the file by size, keeping a fixed number of files.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -62,8 +64,19 @@ bool QVLogger::writeLog(const char* tag, const char* text)
     long long nSize = fileSize(path);
     // A record larger than a whole file still goes into a fresh one rather than rotating forever.
     if (nSize > 0 && nSize + static_cast<long long>(record.size()) > nLimit) rotate(path, m_nFileCount);
-    FILE* fp = fopen(path.c_str(), "ab");
-    if (nullptr == fp) return false;
+    // Only a regular file takes records: a FIFO without a reader or a device must not hold the writer.
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat st;
+    if (0 != fstat(fd, &st) || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    FILE* fp = fdopen(fd, "ab");
+    if (nullptr == fp) {
+        close(fd);
+        return false;
+    }
     bool bOk = record.size() == fwrite(record.data(), 1, record.size(), fp);
     if (0 != fclose(fp)) bOk = false;
     return bOk;
