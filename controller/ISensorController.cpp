@@ -1,5 +1,6 @@
 // The controller object: construction, the channel and its flags, the scheme store and the value cache.
 #include "ISensorController.h"
+#include "KeyPositionIndex.h"
 #include "SchemeWindow.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"
@@ -96,6 +97,7 @@ ISensorController::~ISensorController()
     releaseKeyCmdMap();
     releaseSchemeStore();
     if (m_stSysConf.szUIStyle) uinitSysConf(&m_stSysConf);
+    delete m_pIndexes;
 }
 
 void ISensorController::setChannelID(int p_nChannelID)
@@ -186,7 +188,7 @@ int ISensorController::setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, b
     if (!p_bAnyScheme && p_nScheme >= m_stSysConf.nSchemeSum) return -2;
     KeyVal* pRow = schemeRow(p_nScheme);
     if (nullptr == pRow) return -1;
-    const int nPos = findKeyVal(pRow, m_nKeyValSum, p_nKey);
+    const int nPos = rowKeyPos(p_nScheme, pRow, p_nKey);
     if (nPos >= 0) pRow[nPos].value = p_nVal;
     return nPos;
 }
@@ -199,7 +201,7 @@ int ISensorController::getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal
     }
     const KeyVal* pRow = schemeRow(p_nScheme);
     if (nullptr == pRow) return -1;
-    const int nPos = findKeyVal(pRow, m_nKeyValSum, p_nKey);
+    const int nPos = rowKeyPos(p_nScheme, pRow, p_nKey);
     if (nPos >= 0) p_nVal = pRow[nPos].value;
     return nPos;
 }
@@ -216,9 +218,10 @@ bool ISensorController::isKeyValSame(const KeyVal& p_stKeyVal)
 u32 ISensorController::cachedValue(u32 p_nKey, u32 p_nDefault)
 {
     u32 nVal = p_nDefault;
-    const KeyVal* pRow = schemeRow(static_cast<u32>(m_nCurScheme.load()));
+    const u32 nScheme = static_cast<u32>(m_nCurScheme.load());
+    const KeyVal* pRow = schemeRow(nScheme);
     if (nullptr == pRow) return p_nDefault;
-    const int nPos = findKeyVal(pRow, m_nKeyValSum, p_nKey);
+    const int nPos = rowKeyPos(nScheme, pRow, p_nKey);
     if (nPos >= 0) nVal = pRow[nPos].value;
     return nVal;
 }
@@ -237,6 +240,22 @@ void ISensorController::buildSchemeStore(const KeyVal* p_pFctKeyVal, u32 p_nKeyV
         if (p_nKeyValSum > 0) memcpy(m_ppUserKeyVal[i], p_pFctKeyVal, sizeof(KeyVal) * p_nKeyValSum);
     }
     m_pFctKeyVal = m_ppUserKeyVal[p_nSchemeSum];
+    if (nullptr == m_pIndexes) m_pIndexes = new ControllerIndexes;
+    m_pIndexes->vecRows.assign(nRows, KeyPositionIndex());
+    for (size_t i = 0; i < nRows; ++i) indexRow(static_cast<u32>(i));
+}
+
+void ISensorController::indexRow(u32 p_nScheme)
+{
+    if (nullptr == m_pIndexes || p_nScheme >= m_pIndexes->vecRows.size()) return;
+    m_pIndexes->vecRows[p_nScheme].build(schemeRow(p_nScheme), m_nKeyValSum);
+}
+
+int ISensorController::rowKeyPos(u32 p_nScheme, const KeyVal* p_pRow, u32 p_nKey)
+{
+    if (nullptr == m_pIndexes || p_nScheme >= m_pIndexes->vecRows.size())
+        return findKeyVal(p_pRow, m_nKeyValSum, p_nKey);
+    return m_pIndexes->vecRows[p_nScheme].find(p_pRow, m_nKeyValSum, p_nKey);
 }
 
 void ISensorController::releaseSchemeStore()
@@ -247,6 +266,7 @@ void ISensorController::releaseSchemeStore()
     }
     m_ppUserKeyVal = nullptr;
     m_pFctKeyVal = nullptr;
+    if (m_pIndexes) m_pIndexes->vecRows.clear();
 }
 
 void ISensorController::formatSchemeFileName(u32 p_nScheme, char* p_szPath, unsigned p_nSize) const

@@ -22,6 +22,8 @@ extern std::atomic<bool> g_bShoWBeawayFalg;
 void setshowBeawayFalg(bool p_bShow);
 bool getshowBeawayFalg();
 
+struct ControllerIndexes;
+
 class ISensorController {
 public:
     // Status bits of m_byStatus.
@@ -281,4 +283,8 @@ private:
     SensorZoomFocusParam m_objZoomFocusParam;
     // The lock flag of m_objZoomFocusParam as every ISP command reads it, from any thread.
     std::atomic<bool> m_bZoomFocusLocked;
+    // Key positions in the scheme rows and the key-command map, built with them.
+    ControllerIndexes* m_pIndexes = nullptr;
+    int rowKeyPos(u32 p_nScheme, const KeyVal* p_pRow, u32 p_nKey);
+    void indexRow(u32 p_nScheme);
 };

@@ -125,6 +125,41 @@ TEST_F(ObjectTest, SetChannelIdByDeviceType)
     }
 }
 
+// The lookup by key answers exactly what a scan from the front of the row answers, for any key layout.
+TEST_F(ObjectTest, CacheLookupsAgreeWithAScanOfTheRow)
+{
+    std::vector<KeyVal> keys;
+    for (u32 i = 0; i < 165; ++i) keys.push_back(KeyVal{(i * 37u) % 1000u, i});
+    // Keys whose hashes collide or sit at the ends of the range, and duplicates of earlier keys.
+    for (u32 k : {0u, 0xFFFFFFFFu, 1u << 28, 2u << 28, 3u << 28, 37u, 74u, 0u}) keys.push_back(KeyVal{k, k ^ 5u});
+    ISensorController c;
+    buildStore(c, keys, 2);
+    auto scan = [&](u32 scheme, u32 key) {
+        const KeyVal* r = TA::store(c)[scheme];
+        for (u32 i = 0; i < TA::keyValSum(c); ++i)
+            if (r[i].key == key) return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<u32> probes;
+    for (const KeyVal& kv : keys) probes.push_back(kv.key);
+    for (u32 k : {1u, 999u, 1000u, 4u << 28, 0xFFFFFFFEu}) probes.push_back(k);
+    for (u32 nSum : {static_cast<u32>(keys.size()), 40u, 0u}) {
+        TA::keyValSum(c) = nSum;  // a shorter row: keys past its end are absent
+        for (u32 scheme = 0; scheme <= 2; ++scheme) {
+            for (u32 key : probes) {
+                u32 v = 12345;
+                const int nPos = c.getKeyValFromCache(scheme, key, v);
+                ASSERT_EQ(scan(scheme, key), nPos) << "row " << scheme << " key " << key << " of " << nSum;
+                if (nPos >= 0) {
+                    EXPECT_EQ(TA::store(c)[scheme][nPos].value, v);
+                }
+                EXPECT_EQ(nPos, c.setKeyValToCache(scheme, key, v, true));
+            }
+        }
+    }
+    TA::keyValSum(c) = static_cast<u32>(keys.size());
+}
+
 TEST_F(ObjectTest, ParamCheckWindowCodes)
 {
     struct Case {
