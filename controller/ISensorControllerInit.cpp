@@ -170,8 +170,6 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
             }
         }
         keyValFromFileAligned(szPath, schemeRow(b), m_nKeyValSum);
-        // The file brings its own keys and their order.
-        indexRow(b);
 
         u32 nMode = 0;
         if (0 == b && getKeyValFromCache(0, KEY_SCHEME_MODE, nMode) >= 0) {

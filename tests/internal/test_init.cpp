@@ -1,6 +1,4 @@
 // Bringing a channel up and down: files against the layout version, machine facts, scheme mode, UI flags.
-#include <algorithm>
-
 #include "InternalSupport.h"
 #include "bringup_fixture.h"
 
@@ -145,31 +143,6 @@ TEST_F(InitTest, SecondInitDeletesNothingAndReadsTheRowsBack)
     EXPECT_EQ(expected1, rowOf(c, 1));
     EXPECT_EQ(6u * sizeof(KeyVal), root.read(schemeFile(1, 1)).size());
     EXPECT_EQ(file0, root.read(schemeFile(1, 0)));
-    c.uinit();
-}
-
-// A scheme file may hold its records in another order than the factory set: lookups follow the file.
-TEST_F(InitTest, SchemeFileInAnotherOrderIsLookedUpByKey)
-{
-    ISensorController c;
-    bringUp(c);
-    c.uinit();
-    std::vector<KeyVal> row2 = records(root.read(schemeFile(1, 2)));
-    ASSERT_GT(row2.size(), 10u);
-    std::reverse(row2.begin(), row2.end());
-    setValue(row2, KEY_BRIGHTNESS, 61);
-    root.write(schemeFile(1, 2), bytesOf(row2));
-
-    bringUp(c);
-    EXPECT_EQ(row2, rowOf(c, 2));
-    for (size_t i = 0; i < row2.size(); ++i) {
-        u32 v = 0;
-        // The first record with the key, as a scan of the reversed row finds it.
-        size_t nFirst = 0;
-        while (row2[nFirst].key != row2[i].key) ++nFirst;
-        EXPECT_EQ(static_cast<int>(nFirst), c.getKeyValFromCache(2, row2[i].key, v)) << row2[i].key;
-        EXPECT_EQ(row2[nFirst].value, v);
-    }
     c.uinit();
 }
 
