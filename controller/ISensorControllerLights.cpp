@@ -108,5 +108,7 @@ bool ISensorController::getTempValue(int& value)
 
 bool ISensorController::setIrLedInfo(void* p_pInfo)
 {
+    // The ISP reads the record through the pointer: a null one never reaches it.
+    if (!SENSOR_CHECK(nullptr != p_pInfo, "p_pInfo(null)\n")) return false;
     return 0 == doIaCmd(IA_CMD_IR_LED_INFO, IA_CMD_OPT_SET, p_pInfo);
 }

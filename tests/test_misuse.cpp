@@ -41,6 +41,11 @@ TEST_F(MisuseTest, NullArraysWithACountAreRefused)
         EXPECT_TRUE(sim::ispCalls().empty());
         EXPECT_EQ(before, root.read(path));
     }
+    // A record pointer the ISP would read through.
+    sim::clearIspCalls();
+    const std::string out = captureStdout([&] { EXPECT_FALSE(c.setIrLedInfo(nullptr)); });
+    EXPECT_NE(std::string::npos, out.find("p_pInfo(null)")) << out;
+    EXPECT_TRUE(sim::ispCalls().empty());
     // No records and no count is no misuse.
     EXPECT_EQ("\n", captureStdout([&] { EXPECT_EQ(0, c.setParameters(nullptr, 0, true)); }));
     c.uinit();
