@@ -72,14 +72,23 @@ void installHandlers()
     }
 }
 
+// $TMPDIR when set; else memory-backed /dev/shm, where the camera's power-cut-safe writes (each with its sync)
+// cost nothing; else the system's temporary directory.
+std::string temporaryBase()
+{
+    if (const char* szDir = getenv("TMPDIR"); nullptr != szDir && '\0' != *szDir) return szDir;
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && 0 == access("/dev/shm", W_OK | X_OK)) return "/dev/shm";
+    const fs::path objDir = fs::temp_directory_path(ec);
+    return ec ? std::string("/tmp") : objDir.string();
+}
+
 }  // namespace
 
 TempRoot::TempRoot(const std::string& p_strBase)
 {
-    std::error_code ec;
-    std::string strTemplate =
-        ((p_strBase.empty() ? fs::temp_directory_path(ec) : fs::path(p_strBase)) / "sensorctl-XXXXXX").string();
-    if (ec) strTemplate = "/tmp/sensorctl-XXXXXX";
+    const std::string strTemplate =
+        (fs::path(p_strBase.empty() ? temporaryBase() : p_strBase) / "sensorctl-XXXXXX").string();
     std::vector<char> vecName(strTemplate.begin(), strTemplate.end());
     vecName.push_back('\0');
     if (vecName.size() > sizeof(g_szPending) || nullptr == mkdtemp(vecName.data()))

@@ -8,7 +8,8 @@ namespace sensorctl {
 
 class TempRoot {
 public:
-    // Creates sensorctl-XXXXXX under p_strBase (default: the temp directory); throws ToolError when it cannot.
+    // Creates sensorctl-XXXXXX under p_strBase (default: $TMPDIR, else /dev/shm, else the system's temporary
+    // directory); throws ToolError when it cannot.
     explicit TempRoot(const std::string& p_strBase = "");
     ~TempRoot();
     TempRoot(const TempRoot&) = delete;
