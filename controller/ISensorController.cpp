@@ -1,9 +1,12 @@
 // The controller object: construction, the channel and its flags, the scheme store and the value cache.
 #include "ISensorController.h"
+#include "GThread.h"
 #include "KeyPositionIndex.h"
 #include "SchemeWindow.h"
+#include "SensorDiag.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"
+#include "function.h"
 #include "sensor.h"
 
 #include <cstdio>

@@ -5,26 +5,26 @@
 #include <string>
 #include <vector>
 
-#include "GThread.h"
-#include "HostSystem.h"
 #include "MachineInfo.h"
 #include "ModuleConfigure.h"
 #include "QVMutex.h"
-#include "SensorDiag.h"
+#include "SensorDebug.h"
+#include "SensorExport.h"
 #include "SensorKeys.h"
 #include "SensorTypes.h"
 #include "VideoStreamModule.h"
-#include "function.h"
-#include "ia_ioctrl.h"
+
+// The host's thread class (GThread.h); the controller holds one by pointer.
+class GThread;
 
 // Process-wide show-beaway flag of the UI style, shared by all channels.
-extern std::atomic<bool> g_bShoWBeawayFalg;
-void setshowBeawayFalg(bool p_bShow);
-bool getshowBeawayFalg();
+extern SENSOR_API std::atomic<bool> g_bShoWBeawayFalg;
+SENSOR_API void setshowBeawayFalg(bool p_bShow);
+SENSOR_API bool getshowBeawayFalg();
 
 struct ControllerIndexes;
 
-class ISensorController {
+class SENSOR_API ISensorController {
 public:
     // Status bits of m_byStatus.
     enum : u32 {

@@ -3,7 +3,9 @@
 
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
+#include "SensorDiag.h"
 #include "SensorKeyVal.h"
+#include "ia_ioctrl.h"
 
 namespace {
 

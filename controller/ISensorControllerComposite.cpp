@@ -1,5 +1,7 @@
 // Handlers that send several cached keys as one ISP record, and the mirror/beaway pair that act on each other.
 #include "ISensorController.h"
+#include "SensorDiag.h"
+#include "ia_ioctrl.h"
 
 namespace {
 // A nonzero beaway setting exchanges the mirror values 1 and 2.

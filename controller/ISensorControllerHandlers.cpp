@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "ISensorController.h"
+#include "ia_ioctrl.h"
 #include "KeyCmdMap.h"
+#include "SensorDiag.h"
 
 namespace {
 // On this machine the video module knows the thermal sensor as channel 1.

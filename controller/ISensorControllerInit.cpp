@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "GThread.h"
 #include "HostSystem.h"
 #include "ISensorController.h"
+#include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorFileInternal.h"
 #include "SensorKeyVal.h"

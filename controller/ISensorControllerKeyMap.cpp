@@ -4,6 +4,7 @@
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
 #include "KeyPositionIndex.h"
+#include "SensorDiag.h"
 
 void ISensorController::buildKeyCmdMap()
 {

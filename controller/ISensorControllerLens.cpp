@@ -4,6 +4,7 @@
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
 #include "ZoomRatio.h"
+#include "ia_ioctrl.h"
 
 namespace {
 // One direct ISP command. bLens: on a module without a lens the command is not sent; it succeeds and a

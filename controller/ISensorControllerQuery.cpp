@@ -9,6 +9,7 @@
 
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
+#include "QVFile.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
@@ -16,6 +17,7 @@
 #include "SensorReadFile.h"
 #include "SensorXmlText.h"
 #include "StringHandler.h"
+#include "ia_ioctrl.h"
 
 namespace {
 const unsigned kPathSize = 256;

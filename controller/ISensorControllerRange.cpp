@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "ISensorController.h"
+#include "ia_ioctrl.h"
 #include "KeyCmdMap.h"
+#include "SensorDiag.h"
 
 namespace {
 // The commands whose range the host may ask for: those of the keys flagged for it (command = key).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ISensorController.h"
+#include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorFileInternal.h"
 #include "SensorKeyVal.h"

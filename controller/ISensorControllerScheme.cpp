@@ -5,6 +5,7 @@
 #include "ISensorController.h"
 #include "QuorvelTime.h"
 #include "SchemeWindow.h"
+#include "SensorDiag.h"
 #include "SensorKeyVal.h"
 
 namespace {

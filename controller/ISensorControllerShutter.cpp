@@ -3,6 +3,7 @@
 
 #include "ISensorController.h"
 #include "StringHandler.h"
+#include "ia_ioctrl.h"
 
 namespace {
 const unsigned kShutterListMax = 30;

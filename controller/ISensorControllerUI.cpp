@@ -1,6 +1,7 @@
 // The UI files the host's interface fetches: the adjusted style and the UI file list entries.
 #include "ISensorController.h"
 #include "QuorvelTime.h"
+#include "SensorDiag.h"
 #include "SensorFile.h"
 
 namespace {

@@ -1,13 +1,7 @@
 // Checks and leveled traces shared by all code. Every report takes the level from the debug file as it is then.
 #pragma once
 
-#include <atomic>
-
-extern std::atomic<int> g_nDebugLevel;  // below 0: silent; 0-3 checks; 4-5 warnings; 6 debug; 7 info
-extern std::atomic<bool> g_bEnAssert;   // a failed check aborts after reporting
-
-// Sets the two globals from "/tmp/Debug.sign" as it is now; the file is read again only when it may have changed.
-void updateDebugLevel();
+#include "SensorDebug.h"
 
 namespace sensordiag {
 enum TraceKind {

@@ -10,6 +10,7 @@
 #include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorXmlText.h"
+#include "ia_ioctrl.h"
 
 namespace {
 // Most channels a device has (a visible and a thermal sensor).

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "HostTypes.h"
+#include "SensorExport.h"
 
 // Behaviour flags of a key (SensorKeyInfo::nFlags).
 constexpr u32 SENSOR_KEY_FLAG_MAP_ROW = 0x0001;             // has a row in the key-command map
@@ -29,11 +30,11 @@ struct SensorKeyInfo {
 };
 
 // The key's row; nullptr for a number that is no key.
-const SensorKeyInfo* sensorKeyInfo(u32 p_nKey);
+SENSOR_API const SensorKeyInfo* sensorKeyInfo(u32 p_nKey);
 // The row of a constant's name, case-insensitive, with or without its "KEY_" prefix; nullptr if none.
-const SensorKeyInfo* sensorKeyInfoByName(const char* p_szName);
+SENSOR_API const SensorKeyInfo* sensorKeyInfoByName(const char* p_szName);
 // Every row, in key-command map order (keys without a map row last); returns the count.
-size_t sensorKeyCatalogue(const SensorKeyInfo** p_ppRows);
+SENSOR_API size_t sensorKeyCatalogue(const SensorKeyInfo** p_ppRows);
 
 // A flag's short name for listings ("stored-only", ...); "" for anything but one of the flags above.
-const char* sensorKeyFlagName(u32 p_nFlag);
+SENSOR_API const char* sensorKeyFlagName(u32 p_nFlag);

@@ -17,9 +17,11 @@ bool scanInt(const char*& p_pszPos, u32& p_nOut)
     const char* pszDigits = pszStart;
     if ('+' == *pszDigits || '-' == *pszDigits) ++pszDigits;
     if (!isdigit(static_cast<unsigned char>(*pszDigits))) return false;
+    // Scanned 64 bits wide on every target (long is 32 bits on some), so that texts from -2147483648 to
+    // 4294967295 read exactly and a longer number gives the same low 32 bits everywhere.
     char* pszEnd = nullptr;
-    const long nVal = strtol(pszStart, &pszEnd, 10);
-    p_nOut = static_cast<u32>(static_cast<unsigned long>(nVal));
+    const long long nVal = strtoll(pszStart, &pszEnd, 10);
+    p_nOut = static_cast<u32>(static_cast<unsigned long long>(nVal));
     p_pszPos = pszEnd;
     return true;
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "ModuleConfigure.h"
+#include "SensorExport.h"
 #include "SensorTypes.h"
 
-int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig* p_stSysConf);
-void uinitSysConf(SysConfig* p_stSysConf);
+SENSOR_API int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig* p_stSysConf);
+SENSOR_API void uinitSysConf(SysConfig* p_stSysConf);

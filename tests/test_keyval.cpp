@@ -32,6 +32,12 @@ TEST(KeyValText, Decoding)
         {"(5,6)((1,2)", {{5, 6}, {5, 6}}},
         {"(34,-5)", {{34, 0xFFFFFFFBu}}},
         {"(1,4294967295)", {{1, 0xFFFFFFFFu}}},
+        // The whole 32-bit range, signed and unsigned texts alike, and numbers past it, read the same on every
+        // target whatever the width of long.
+        {"(4294967295,2147483648)", {{0xFFFFFFFFu, 0x80000000u}}},
+        {"(1,-2147483648)(2,2147483647)", {{1, 0x80000000u}, {2, 0x7FFFFFFFu}}},
+        {"(1,4294967296)(2,-4294967297)", {{1, 0u}, {2, 0xFFFFFFFFu}}},
+        {"(1,99999999999999999999)(2,-99999999999999999999)", {{1, 0xFFFFFFFFu}, {2, 0u}}},
         {"(-1,+7)", {{0xFFFFFFFFu, 7}}},
         {"( 34, 50)", {{34, 50}}},
         {"(34 ,50)", {{34, 0}}},

@@ -1,5 +1,4 @@
-// Basic integer types shared by the host services and the controller.
+// Basic integer type shared by the host services and the controller.
 #pragma once
 
 typedef unsigned int u32;
-typedef long long INT64;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HostInt64.h"
 #include "HostTypes.h"
 
 class QVFile {

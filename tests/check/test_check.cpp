@@ -14,6 +14,7 @@
 #include "check/ChannelCheck.h"
 #include "check/CheckReport.h"
 #include "sim/Sim.h"
+#include "ia_ioctrl.h"
 
 namespace fs = std::filesystem;
 using namespace sensorctl::check;

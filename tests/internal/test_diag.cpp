@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "InternalSupport.h"
+#include "SensorDiag.h"
 
 using namespace sensortest;
 

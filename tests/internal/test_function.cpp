@@ -1,5 +1,7 @@
 // The callable wrapper and its reference-counted pointer.
+#include "GThread.h"
 #include "InternalSupport.h"
+#include "function.h"
 
 using namespace sensortest;
 

@@ -136,7 +136,7 @@ TEST_F(RestoreTest, RestoreSendsTheStoredValueOfOneKey)
     ISensorController c;
     EXPECT_EQ(-1, c.restore(KEY_BRIGHTNESS));  // before init: no row
     bringUp(c);
-    const long stored = valueOf(rowOf(c, 0), KEY_BRIGHTNESS);
+    const long long stored = valueOf(rowOf(c, 0), KEY_BRIGHTNESS);
     ASSERT_EQ(stored, sim::ispValue(0, KEY_BRIGHTNESS));  // the ISP already holds it
     sim::clearIspCalls();
     EXPECT_EQ(0, c.restore(KEY_BRIGHTNESS));

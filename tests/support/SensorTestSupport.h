@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ISensorController.h"
+#include "ia_ioctrl.h"
 #include "sim/Sim.h"
 
 namespace sensortest {

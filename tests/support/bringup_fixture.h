@@ -58,7 +58,7 @@ inline std::string bytesOf(const std::vector<KeyVal>& recs)
 }
 
 // Value of the first record with the key; -1 when absent.
-inline long valueOf(const std::vector<KeyVal>& recs, u32 key)
+inline long long valueOf(const std::vector<KeyVal>& recs, u32 key)
 {
     for (const KeyVal& kv : recs)
         if (kv.key == key) return kv.value;

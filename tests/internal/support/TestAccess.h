@@ -1,6 +1,7 @@
 // Test-only view of the controller's private state.
 #pragma once
 
+#include "GThread.h"
 #include "ISensorController.h"
 
 struct ISensorControllerTestAccess {

@@ -1,5 +1,7 @@
 #include "check/CheckRig.h"
 
+#include "ia_ioctrl.h"
+
 namespace sensorctl {
 namespace check {
 

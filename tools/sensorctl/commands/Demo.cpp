@@ -14,6 +14,7 @@
 #include "core/StyleStages.h"
 #include "core/Traffic.h"
 #include "core/Wait.h"
+#include "ia_ioctrl.h"
 
 namespace fs = std::filesystem;
 

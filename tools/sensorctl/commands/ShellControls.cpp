@@ -11,6 +11,7 @@
 #include "core/FlashPaths.h"
 #include "core/Keys.h"
 #include "core/Traffic.h"
+#include "ia_ioctrl.h"
 
 namespace fs = std::filesystem;
 

@@ -6,6 +6,7 @@
 #include "core/Params.h"
 #include "core/Session.h"
 #include "sim/Sim.h"
+#include "ia_ioctrl.h"
 
 namespace sensorctl::serve {
 

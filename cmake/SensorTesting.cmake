@@ -1,0 +1,16 @@
+# GoogleTest for the suites: the installed one, or, for a cross build, compiled for the target from its
+# sources (SENSOR_GTEST_SOURCE_DIR, e.g. Debian's /usr/src/googletest).
+set(SENSOR_GTEST_SOURCE_DIR "" CACHE PATH "GoogleTest sources to build for the target instead of an installed GoogleTest")
+if(SENSOR_GTEST_SOURCE_DIR)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${SENSOR_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(lib gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages in DIR into a fresh Debian root made by debootstrap from this machine's own
+# package source, then builds the out-of-tree host there against the installed packages, once with
+# find_package and once with pkg-config, and runs both on the installed device profile.
+# Usage (as root): tests/packaging/fresh-root.sh DIR ROOT      ROOT is made anew and removed at the end
+# Exits 2 when this machine cannot make the root (no package source reached), 1 on a fault of the packages.
+set -euo pipefail
+dir=$(cd "${1:?usage: fresh-root.sh DIR ROOT}" && pwd)
+root=${2:?usage: fresh-root.sh DIR ROOT}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+
+# The suite and mirror this machine installs from (deb822 sources first, then the one-line form).
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+if [ -z "$mirror" ]; then
+    mirror=$(awk '$1 == "deb" && $2 !~ /^\[/ {print $2; exit}' /etc/apt/sources.list 2>/dev/null)
+fi
+[ -n "$mirror" ] || { echo "fresh-root: no Debian package source found on this machine" >&2; exit 2; }
+
+rm -rf "$root"
+trap 'rm -rf "$root"' EXIT
+debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
+    { tail -n 5 "$root.debootstrap.log" >&2; rm -f "$root.debootstrap.log"; exit 2; }
+rm -f "$root.debootstrap.log"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mkdir -p "$root/tmp/debs" "$root/tmp/host"
+cp "$dir"/*.deb "$root/tmp/debs/"
+cp "$top"/examples/host/CMakeLists.txt "$top"/examples/host/main.cpp "$root/tmp/host/"
+
+chroot "$root" /bin/bash -euo pipefail -c '
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q >/dev/null
+    # apt-get resolves the packages'"'"' own dependencies; the compilers are for the host build below.
+    apt-get install -y -q --no-install-recommends /tmp/debs/*.deb >/tmp/install.log 2>&1 ||
+        { tail -n 20 /tmp/install.log; exit 1; }
+    apt-get install -y -q --no-install-recommends g++ cmake make >>/tmp/install.log 2>&1 ||
+        { tail -n 20 /tmp/install.log; exit 1; }
+    profile=/usr/share/sensorcontroller/devices/plain
+    command -v sensorctl >/dev/null && [ -d "$profile" ] || { echo "the tool or its profiles are not installed"; exit 1; }
+    cmake -S /tmp/host -B /tmp/host/build >/dev/null
+    cmake --build /tmp/host/build >/dev/null
+    echo -n "find_package: "; /tmp/host/build/sensorhost "$profile" | tail -n 1
+    c++ -std=c++17 /tmp/host/main.cpp $(pkg-config --cflags --libs sensorcontroller sensorsim) -o /tmp/host/pc
+    echo -n "pkg-config: "; /tmp/host/pc "$profile" | tail -n 1
+'
+echo "fresh-root: the packages install on a fresh $suite root and a host builds and runs against them"
