@@ -1,6 +1,7 @@
 // Supplementary lights (infrared and white, never both on), light type, iris value and thermal-module states.
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
+#include "SensorDiag.h"
 #include "ia_ioctrl.h"
 
 namespace {
