@@ -175,15 +175,23 @@ describe("changes made on the page", () => {
   });
 
   test("a refused value shows its error beside the control and changes nothing", async () => {
-    await page.click("#tabs button[data-key=scheme]");
-    const input = page.locator(".param[data-key='8001'] input");
-    await input.fill("30");
-    await input.press("Enter");
-    const result = page.locator(".param[data-key='8001'] .result");
-    await result.filter({ hasText: "not allowed" }).waitFor();
-    assert.match(await result.textContent(), /0\.\.24/);
-    assert.equal((await server.api("GET", "/api/params")).body.find((p) => p.key === 8001).value, 8);
-    assert.equal(await input.inputValue(), "8", "the control shows the controller's value again");
+    const cases = [
+      { why: "outside the style's range", tab: "scheme", key: 8001, value: "30", words: /not allowed.*0\.\.24/, held: 8 },
+      { why: "the ISP refuses it", tab: "image", key: 2337, value: "70", words: /not applied/, held: 50, failCmd: 2337 },
+    ];
+    for (const c of cases) {
+      if (c.failCmd) assert.equal((await server.api("POST", "/api/sim/fail", { cmd: c.failCmd })).status, 200);
+      await page.click(`#tabs button[data-key=${c.tab}]`);
+      const input = page.locator(`.param[data-key='${c.key}'] input`);
+      await input.fill(c.value);
+      if ((await input.getAttribute("type")) === "number") await input.press("Enter");
+      const result = page.locator(`.param[data-key='${c.key}'] .result.bad`);
+      await result.waitFor();
+      assert.match(await result.textContent(), c.words, c.why);
+      assert.equal((await server.api("GET", "/api/params")).body.find((p) => p.key === c.key).value, c.held, c.why);
+      assert.equal(Number(await input.inputValue()), c.held, `${c.why}: the control shows the controller's value again`);
+      if (c.failCmd) await server.api("POST", "/api/sim/fail", { cmd: c.failCmd, clear: true });
+    }
   });
 
   test("Save writes the scheme file, and a window Save refuses is explained", async () => {

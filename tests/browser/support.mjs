@@ -66,10 +66,13 @@ export async function launchBrowser() {
     "--disable-component-update",
     "--disable-sync",
   ];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  // Chromium's sandbox refuses to run as root; everyone else keeps it.
+  const root = process.getuid && process.getuid() === 0;
+  if (root) args.push("--no-sandbox");
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: chromiumOnPath(),
-    headless: true,
+    headless: true, // --headless
+    chromiumSandbox: !root,
     args,
     viewport: { width: 1360, height: 900 },
   });
