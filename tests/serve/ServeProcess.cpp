@@ -1,5 +1,7 @@
 #include "ServeProcess.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +39,7 @@ std::string readLine(int p_nFd, int p_nSeconds)
 }
 }  // namespace
 
-ServeProcess::ServeProcess(const std::string& p_strProfile)
+ServeProcess::ServeProcess(const std::string& p_strProfile, bool p_bKeptRoot)
 {
     std::string strTemplate = (fs::temp_directory_path() / "serve-api-XXXXXX").string();
     if (nullptr == mkdtemp(strTemplate.data())) throw std::runtime_error("no temporary directory");
@@ -51,8 +53,14 @@ ServeProcess::ServeProcess(const std::string& p_strProfile)
         close(anPipe[0]);
         close(anPipe[1]);
         setenv("SENSORCTL_DEVICES", SENSOR_SOURCE_DIR "/devices", 1);
-        execl(SENSORCTL_BINARY, SENSORCTL_BINARY, "serve", "--device", p_strProfile.c_str(), "--root",
-              m_strRoot.c_str(), "--port", "0", static_cast<char*>(nullptr));
+        if (p_bKeptRoot) {
+            execl(SENSORCTL_BINARY, SENSORCTL_BINARY, "serve", "--device", p_strProfile.c_str(), "--root",
+                  m_strRoot.c_str(), "--port", "0", static_cast<char*>(nullptr));
+        } else {
+            setenv("TMPDIR", m_strRoot.c_str(), 1);
+            execl(SENSORCTL_BINARY, SENSORCTL_BINARY, "serve", "--device", p_strProfile.c_str(), "--port", "0",
+                  static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     close(anPipe[1]);
@@ -63,6 +71,51 @@ ServeProcess::ServeProcess(const std::string& p_strProfile)
     if (0 != m_strUrl.rfind(strPrefix, 0) || '/' != m_strUrl.back())
         throw std::runtime_error("serve printed no address: '" + m_strUrl + "'");
     m_nPort = std::atoi(m_strUrl.c_str() + strPrefix.size());
+}
+
+CommandResult runSensorctl(const std::vector<std::string>& p_vecArgs)
+{
+    int anPipe[2];
+    if (0 != pipe(anPipe)) throw std::runtime_error("no pipe");
+    const pid_t nPid = fork();
+    if (0 == nPid) {
+        dup2(anPipe[1], STDERR_FILENO);
+        const int fdNull = open("/dev/null", O_WRONLY);
+        dup2(fdNull, STDOUT_FILENO);
+        close(anPipe[0]);
+        close(anPipe[1]);
+        setenv("SENSORCTL_DEVICES", SENSOR_SOURCE_DIR "/devices", 1);
+        std::vector<char*> vecArgv{const_cast<char*>(SENSORCTL_BINARY)};
+        for (const std::string& strArg : p_vecArgs) vecArgv.push_back(const_cast<char*>(strArg.c_str()));
+        vecArgv.push_back(nullptr);
+        execv(SENSORCTL_BINARY, vecArgv.data());
+        _exit(127);
+    }
+    close(anPipe[1]);
+    CommandResult stResult;
+    // A run that does not end within 20 s (a server that should have refused to start) is killed.
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pollfd stPoll = {anPipe[0], POLLIN, 0};
+    while (std::chrono::steady_clock::now() < tEnd) {
+        if (poll(&stPoll, 1, 100) <= 0) continue;
+        char szBuf[512];
+        const ssize_t n = read(anPipe[0], szBuf, sizeof(szBuf));
+        if (n <= 0) break;
+        stResult.strStderr.append(szBuf, static_cast<size_t>(n));
+    }
+    close(anPipe[0]);
+    int nStatus = 0;
+    pid_t nDone = 0;
+    while (0 == (nDone = waitpid(nPid, &nStatus, WNOHANG)) && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (0 == nDone) {
+        kill(nPid, SIGKILL);
+        waitpid(nPid, &nStatus, 0);
+        stResult.strStderr += "[killed: still running after 20 s]";
+        return stResult;
+    }
+    stResult.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    return stResult;
 }
 
 ServeProcess::~ServeProcess()
@@ -88,10 +141,10 @@ Answer ServeProcess::sendRaw(const std::string& p_strMethod, const std::string& 
     return stAnswer;
 }
 
-int ServeProcess::stop()
+int ServeProcess::stop(int p_nSignal)
 {
     if (m_nPid <= 0) return -1;
-    kill(m_nPid, SIGTERM);
+    kill(m_nPid, p_nSignal);
     int nStatus = 0;
     const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     pid_t nDone = 0;

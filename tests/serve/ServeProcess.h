@@ -3,6 +3,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <signal.h>
 #include <sys/types.h>
 
 #include <nlohmann/json.hpp>
@@ -20,7 +21,9 @@ struct Answer {
 
 class ServeProcess {
 public:
-    explicit ServeProcess(const std::string& p_strProfile);
+    // With p_bKeptRoot the flash root is a directory of the test's (--root); otherwise serve makes a temporary
+    // one, in a temporary directory of the test's own (TMPDIR), so that its removal can be seen.
+    explicit ServeProcess(const std::string& p_strProfile, bool p_bKeptRoot = true);
     ~ServeProcess();  // stops the server if still running and removes the flash root
 
     const std::string& url() const { return m_strUrl; }
@@ -36,8 +39,9 @@ public:
     // The body as given, JSON or not.
     Answer sendRaw(const std::string& p_strMethod, const std::string& p_strPath, const std::string& p_strBody);
 
-    // SIGTERM, then the exit status (-1 when it had to be killed after 10 s, or ended by a signal).
-    int stop();
+    // The signal (SIGTERM as a user's kill, SIGINT as Ctrl-C), then the exit status (-1 when it had to be
+    // killed after 10 s, or ended by a signal).
+    int stop(int p_nSignal = SIGTERM);
 
     // The records of a scheme file in the flash root, empty when it is missing.
     std::vector<KeyVal> schemeFile(int p_nChannel, int p_nScheme) const;
@@ -48,6 +52,13 @@ private:
     int m_nPort = 0;
     pid_t m_nPid = -1;
 };
+
+// A sensorctl run to its end: exit status and standard error (standard output is dropped).
+struct CommandResult {
+    int nExit = -1;
+    std::string strStderr;
+};
+CommandResult runSensorctl(const std::vector<std::string>& p_vecArgs);
 
 // The value of a key in records, -1 when absent.
 long valueOf(const std::vector<KeyVal>& p_vecRecords, u32 p_nKey);

@@ -2,7 +2,11 @@
 // kind of bad input, and concurrent clients while the sensor thread switches schemes at a fast clock.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -321,4 +325,38 @@ TEST(ServeApiLoad, ConcurrentClientsWhileTheSensorThreadSwitchesAtAFastClock)
         EXPECT_LE(valueOf(vecRow, kBrightness), 100);
     }
     EXPECT_EQ(2, valueOf(vecRow0, 8000)) << "the scheme mode saved before the load stays";
+}
+
+TEST(ServeLifecycle, StopsCleanlyOnInterruptAndTerminateAndRemovesItsTemporaryRoot)
+{
+    for (int nSignal : {SIGINT, SIGTERM}) {
+        ServeProcess objServe("thermal", false);
+        ASSERT_EQ(200, objServe.get("/api/device").status);
+        EXPECT_FALSE(std::filesystem::is_empty(objServe.root())) << "the temporary root is in use";
+        EXPECT_EQ(0, objServe.stop(nSignal)) << strsignal(nSignal);
+        EXPECT_TRUE(std::filesystem::is_empty(objServe.root())) << strsignal(nSignal) << ": the root is gone";
+    }
+}
+
+TEST(ServeLifecycle, UnusableAddressesAreOneLineOnStandardError)
+{
+    ServeProcess objBusy("plain");
+    const std::string strBusyPort = std::to_string(objBusy.port());
+    struct Case {
+        std::vector<std::string> vecArgs;
+        const char* szWords;
+    };
+    const Case astCases[] = {
+        {{"serve", "--port", strBusyPort}, "port in use"},
+        {{"serve", "--port", "65536"}, "65536"},
+        {{"serve", "--port", "-1"}, "-1"},
+        {{"serve", "--bind", "192.0.2.1", "--port", "0"}, "cannot listen on 192.0.2.1"},
+        {{"serve", "--bind", "not-an-address", "--port", "0"}, "cannot listen on not-an-address"},
+    };
+    for (const Case& c : astCases) {
+        const servetest::CommandResult stRun = servetest::runSensorctl(c.vecArgs);
+        EXPECT_NE(0, stRun.nExit) << c.szWords;
+        EXPECT_NE(std::string::npos, stRun.strStderr.find(c.szWords)) << stRun.strStderr;
+    }
+    EXPECT_EQ(200, objBusy.get("/api/device").status) << "the server holding the port is unharmed";
 }

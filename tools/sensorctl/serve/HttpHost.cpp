@@ -73,6 +73,12 @@ HttpHost::HttpHost()
 {
     m_objServer.new_task_queue = [] { return new BoundedPool(kThreads, kQueue); };
     m_objServer.set_payload_max_length(kMaxBody);
+    // The library's default (SO_REUSEPORT) lets a second server bind a port one already listens on, and the
+    // kernel then shares the connections between them. Only the restart after TIME_WAIT is wanted.
+    m_objServer.set_socket_options([](socket_t p_nSocket) {
+        int nYes = 1;
+        setsockopt(p_nSocket, SOL_SOCKET, SO_REUSEADDR, &nYes, sizeof(nYes));
+    });
     m_objServer.set_read_timeout(kIoTimeout, 0);
     m_objServer.set_write_timeout(kIoTimeout, 0);
     // An idle kept-alive connection holds a worker; let it go soon.
