@@ -31,6 +31,7 @@ CommandRun setupTime(CLI::App& p_objSub)
             if (!optClock) throw usageError("time " + *pTime + ": expected HH:MM from 00:00 to 23:59, or real");
             objSession.setClock(optClock->first, optClock->second);
         }
+        if (p_objContext.json()) p_objContext.printJson({{"clock", *pTime}});
         return kExitOk;
     };
 }
@@ -44,6 +45,7 @@ CommandRun setupDayNight(CLI::App& p_objSub)
     return [pState](Context& p_objContext) {
         p_objContext.controller();
         sim::ispSetValue(p_objContext.channel() - 1, static_cast<int>(IA_CMD_DN_STATE), "night" == *pState ? 1 : 0);
+        if (p_objContext.json()) p_objContext.printJson({{"day_night", *pState}});
         return kExitOk;
     };
 }
@@ -119,7 +121,10 @@ CommandRun setupFail(CLI::App& p_objSub)
         const bool bNumber = std::all_of(pOptions->strCmd.begin(), pOptions->strCmd.end(), ::isdigit);
         const u32 nCmd = !bNumber && nullptr != pInfo && 0 != pInfo->nIspCmd ? pInfo->nIspCmd : nKey;
         sim::ispFail(p_objContext.channel() - 1, static_cast<int>(nCmd), pOptions->nOpt, pOptions->nResult);
-        say("ISP command %u option %d now answers %d\n", nCmd, pOptions->nOpt, pOptions->nResult);
+        if (p_objContext.json())
+            p_objContext.printJson({{"cmd", nCmd}, {"opt", pOptions->nOpt}, {"result", pOptions->nResult}});
+        else
+            say("ISP command %u option %d now answers %d\n", nCmd, pOptions->nOpt, pOptions->nResult);
         return kExitOk;
     };
 }
@@ -133,6 +138,7 @@ CommandRun setupDebug(CLI::App& p_objSub)
         std::ofstream objOut(strPath, std::ios::trunc);
         objOut << *pLevel << "\n0\n";
         if (!objOut) throw failure("cannot write " + std::string(kDebugFile));
+        if (p_objContext.json()) p_objContext.printJson({{"debug_level", *pLevel}});
         return kExitOk;
     };
 }
