@@ -274,6 +274,25 @@ class StatusTest(ToolTest):
         self.assertTrue(s["initialised"])
 
 
+    def test_every_profile_and_channel_comes_up_with_its_styles(self):
+        for name in sorted(os.listdir(DEVICES)):
+            if not os.path.isdir(os.path.join(DEVICES, name)):
+                continue
+            channels = self.ok("--device", name, "--json", "status", root=False).json()["channels"]
+            for channel in range(1, channels + 1):
+                with self.subTest((name, channel)):
+                    args = ("--device", name, "--channel", str(channel))
+                    status = self.ok(*args, "--json", "status", root=False).json()
+                    self.assertTrue(status["initialised"])
+                    self.assertEqual(channel, status["channel"])
+                    # The base style is found (else exit 1) and the stages differ, if at all, as a diff.
+                    diff = self.ok(*args, "style", "--diff", root=False).out
+                    self.assertTrue(diff == "" or diff.startswith("--- "), diff[:200])
+        # A single thermal sensor is the library's channel 2: its files and merged style are named so.
+        mono = self.ok("--device", "thermal-mono", "--json", "status", root=False).json()
+        self.assertEqual((1, 2, True), (mono["channel"], mono["camera_id"], mono["thermal"]))
+
+
 class ResetTest(ToolTest):
     def test_factory_reset_needs_yes_and_brings_back_the_factory_values(self):
         self.ok("set", "mirror=2", "brightness=80")
@@ -459,6 +478,7 @@ class OptionsTest(ToolTest):
                 self.assertEqual(1, len(os.listdir(self.tmpdir)))
                 proc.send_signal(sig)
                 proc.communicate(timeout=30)
+                proc.stdin.close()
                 self.assertEqual(-sig, proc.returncode)
                 self.assertNoTemporaryRoot()
 

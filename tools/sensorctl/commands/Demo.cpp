@@ -179,9 +179,9 @@ void dayNightSwitch(Tour& p_objTour, Session& p_objSession, ISensorController& p
     p_objTour.step("a day/night switch by the simulated ISP state");
     setOrFail(p_objTour, p_objController, KEY_SCHEME_MODE, 2);
     p_objTour.line("  scheme mode daynight");
-    sim::ispSetValue(p_nChannel - 1, static_cast<int>(IA_CMD_DN_STATE), 1);
+    sim::ispSetValue(p_objSession.ispChannel(p_nChannel), static_cast<int>(IA_CMD_DN_STATE), 1);
     expectSwitch(p_objTour, p_objController, 1, "the ISP reports night");
-    sim::ispSetValue(p_nChannel - 1, static_cast<int>(IA_CMD_DN_STATE), 0);
+    sim::ispSetValue(p_objSession.ispChannel(p_nChannel), static_cast<int>(IA_CMD_DN_STATE), 0);
     expectSwitch(p_objTour, p_objController, 0, "the ISP reports day");
     // Back to a fixed scheme for the steps that follow.
     setOrFail(p_objTour, p_objController, KEY_SCHEME_MODE, 0);

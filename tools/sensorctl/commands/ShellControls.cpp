@@ -44,7 +44,8 @@ CommandRun setupDayNight(CLI::App& p_objSub)
         ->check(CLI::IsMember({"day", "night"}));
     return [pState](Context& p_objContext) {
         p_objContext.controller();
-        sim::ispSetValue(p_objContext.channel() - 1, static_cast<int>(IA_CMD_DN_STATE), "night" == *pState ? 1 : 0);
+        sim::ispSetValue(p_objContext.session().ispChannel(p_objContext.channel()), static_cast<int>(IA_CMD_DN_STATE),
+                         "night" == *pState ? 1 : 0);
         if (p_objContext.json()) p_objContext.printJson({{"day_night", *pState}});
         return kExitOk;
     };
@@ -120,7 +121,8 @@ CommandRun setupFail(CLI::App& p_objSub)
         const SensorKeyInfo* pInfo = sensorKeyInfo(nKey);
         const bool bNumber = std::all_of(pOptions->strCmd.begin(), pOptions->strCmd.end(), ::isdigit);
         const u32 nCmd = !bNumber && nullptr != pInfo && 0 != pInfo->nIspCmd ? pInfo->nIspCmd : nKey;
-        sim::ispFail(p_objContext.channel() - 1, static_cast<int>(nCmd), pOptions->nOpt, pOptions->nResult);
+        sim::ispFail(p_objContext.session().ispChannel(p_objContext.channel()), static_cast<int>(nCmd), pOptions->nOpt,
+                     pOptions->nResult);
         if (p_objContext.json())
             p_objContext.printJson({{"cmd", nCmd}, {"opt", pOptions->nOpt}, {"result", pOptions->nResult}});
         else

@@ -19,7 +19,8 @@ void printStatus(const nlohmann::json& j)
 {
     say("device        %s: type %s (%s), hardware %s / %s\n", text(j["device"]).c_str(), text(j["device_type"]).c_str(),
         text(j["device_type_name"]).c_str(), text(j["hardware_model"]).c_str(), text(j["hardware_code"]).c_str());
-    say("channel       %s of %s, module %s %s\n", text(j["channel"]).c_str(), text(j["channels"]).c_str(),
+    say("channel       %s of %s%s, module %s %s\n", text(j["channel"]).c_str(), text(j["channels"]).c_str(),
+        j["camera_id"] == j["channel"] ? "" : (" (the library's channel " + text(j["camera_id"]) + ")").c_str(),
         text(j["module_id"]).c_str(), text(j["detail"]).c_str());
     say("thermal       %s   lens id %s   light type %s   zoom ratio %s\n", text(j["thermal"]).c_str(),
         text(j["lens_id"]).c_str(), text(j["light_type"]).c_str(), text(j["zoom_ratio"]).c_str());

@@ -203,6 +203,7 @@ nlohmann::json status(Session& p_objSession, int p_nChannel)
     j["module_id"] = objModule.getModuleId();
     j["detail"] = strDetail;
     j["channel"] = p_nChannel;
+    j["camera_id"] = p_objSession.cameraId(p_nChannel);
     j["channels"] = objProfile.channelCount();
     j["thermal"] = objFiles.thermal();
     u32 nLensId = 0;

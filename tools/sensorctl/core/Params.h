@@ -48,7 +48,9 @@ int schemeModeFromText(const std::string& p_strText);  // -1 when not a mode
 // The scheme mode in force: row 0's value (from memory when row 0 is current, else from its file).
 int schemeMode(Session& p_objSession, int p_nChannel);
 
-// status: {device_type, device, hardware_model, hardware_code, module_id, detail, channel, channels, thermal,
+// status: {device_type, device, hardware_model, hardware_code, module_id, detail, channel, camera_id (the library's
+// channel number), channels,
+//   thermal,
 //   lens_id, light_type, initialised, scheme, schemes, mode, mode_value, auto_switch, windows: [{scheme, start,
 //   end, valid}], day_night, would_choose, reason, lpr_regime, zoom_ratio, clock}
 nlohmann::json status(Session& p_objSession, int p_nChannel);

@@ -33,15 +33,15 @@ std::vector<KeyVal> readRecords(const std::string& p_strHostPath)
     return vecRecords;
 }
 
-SchemeFiles SchemeFiles::of(const Session& p_objSession, int p_nChannel)
+SchemeFiles SchemeFiles::of(Session& p_objSession, int p_nChannel)
 {
     SchemeFiles objFiles;
     objFiles.m_strRoot = p_objSession.root();
-    objFiles.m_nChannel = p_nChannel;
+    objFiles.m_nChannel = p_objSession.cameraId(p_nChannel);
     auto fnScan = [&](bool p_bThermal) {
         objFiles.m_vecFiles.clear();
         for (int n = 0; n < kSchemeProbeLimit; ++n) {
-            const std::string strPath = schemeFlashPath(p_bThermal, p_nChannel, n);
+            const std::string strPath = schemeFlashPath(p_bThermal, objFiles.m_nChannel, n);
             if (!fs::exists(objFiles.m_strRoot + strPath)) break;
             objFiles.m_vecFiles.push_back(strPath);
         }

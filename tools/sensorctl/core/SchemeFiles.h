@@ -1,6 +1,6 @@
-// A channel's scheme files on the flash root: sensorC_N.cfg per user scheme N, or sensor-thermalN.cfg on a
-// thermal channel. After bring-up there is one per user scheme, so they also tell the scheme count and
-// whether the library treats the channel as thermal.
+// A channel's scheme files on the flash root: sensorC_N.cfg per user scheme N (C the library's channel), or
+// sensor-thermalN.cfg on a thermal channel. After bring-up there is one per user scheme, so they also tell the scheme
+// count and whether the library treats the channel as thermal.
 #pragma once
 
 #include <string>
@@ -14,7 +14,8 @@ class Session;
 
 class SchemeFiles {
 public:
-    static SchemeFiles of(const Session& p_objSession, int p_nChannel);
+    // The files of a brought-up channel, named with the library's own channel number.
+    static SchemeFiles of(Session& p_objSession, int p_nChannel);
 
     bool thermal() const { return m_bThermal; }
     int count() const { return static_cast<int>(m_vecFiles.size()); }

@@ -1,5 +1,6 @@
 #include "core/Session.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/ExitCodes.h"
@@ -82,7 +83,11 @@ ISensorController& Session::bringUp(int p_nChannel)
 {
     Channel& stChannel = slot(p_nChannel);
     if (stChannel.pController) return *stChannel.pController;
-    offerDynamicLists(p_nChannel);
+    if (!m_bOffered) {
+        // Before the first bring-up, for every ISP channel the library may use (camera ids 1 and 2 at least).
+        for (int n = 1; n <= std::max(2, m_objProfile.channelCount()); ++n) offerDynamicLists(n);
+        m_bOffered = true;
+    }
     stChannel.pVideo = std::make_unique<sim::VideoModule>();
     stChannel.pController = std::make_unique<ISensorController>();
     stChannel.pController->setChannelID(p_nChannel);
@@ -91,6 +96,9 @@ ISensorController& Session::bringUp(int p_nChannel)
     sim::setTimeScale(kCommandTimeScale);
     stChannel.pController->init(m_objProfile.module(p_nChannel));
     sim::setTimeScale(m_fIdleScale);
+    // Every ISP call of a bring-up names the library's channel.
+    const std::vector<sim::IspCall> vecCalls = sim::ispCalls();
+    stChannel.nCameraId = vecCalls.empty() ? p_nChannel : vecCalls.back().channel + 1;
     if (!stChannel.pController->getSensorStatus())
         throw failure("channel " + std::to_string(p_nChannel) + " did not come up (see --verbose)");
     return *stChannel.pController;
@@ -116,6 +124,12 @@ sim::VideoModule& Session::video(int p_nChannel)
 {
     bringUp(p_nChannel);
     return *slot(p_nChannel).pVideo;
+}
+
+int Session::cameraId(int p_nChannel)
+{
+    bringUp(p_nChannel);
+    return slot(p_nChannel).nCameraId;
 }
 
 void Session::shutDown(int p_nChannel)

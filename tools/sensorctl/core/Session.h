@@ -43,6 +43,12 @@ public:
     bool isUp(int p_nChannel) const;
     ISensorController& controller(int p_nChannel);
     sim::VideoModule& video(int p_nChannel);
+    // The channel number the library itself works with for p_nChannel (its file names, the merged style): the
+    // same unless the device type makes it another (a single thermal sensor is always channel 2). Known once
+    // the channel is up, from the ISP calls its bring-up made.
+    int cameraId(int p_nChannel);
+    // The simulated ISP's 0-based channel for p_nChannel.
+    int ispChannel(int p_nChannel) { return cameraId(p_nChannel) - 1; }
     void shutDown(int p_nChannel);
     void shutDownAll();
 
@@ -60,6 +66,7 @@ private:
     struct Channel {
         std::unique_ptr<sim::VideoModule> pVideo;
         std::unique_ptr<ISensorController> pController;
+        int nCameraId = 0;
     };
     Channel& slot(int p_nChannel);
 
@@ -70,6 +77,7 @@ private:
     std::vector<Channel> m_vecChannels;
     std::optional<std::pair<int, int>> m_optClock;
     double m_fIdleScale = kCommandTimeScale;
+    bool m_bOffered = false;
 };
 
 // "HH:MM" into hour and minute (00:00 to 23:59); nullopt when it is not such a time.

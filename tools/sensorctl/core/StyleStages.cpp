@@ -53,7 +53,7 @@ StyleStages readStyleStages(Session& p_objSession, int p_nChannel)
     StyleStages stStages;
     stStages.strAdjusted = p_objSession.bringUp(p_nChannel).getUIStyleFile();
     char szMerged[64];
-    snprintf(szMerged, sizeof(szMerged), kMergedStyleFormat, p_nChannel);
+    snprintf(szMerged, sizeof(szMerged), kMergedStyleFormat, p_objSession.cameraId(p_nChannel));
     stStages.strMergedFile = szMerged;
     stStages.strMerged = readText(p_objSession.hostPath(szMerged));
     if (stStages.strMerged.empty()) throw failure("no merged style at " + stStages.strMergedFile);
