@@ -1,7 +1,7 @@
 // The controller object: construction, the channel and its flags, the scheme store and the value cache.
 #include "ISensorController.h"
+#include "ControllerCaches.h"
 #include "GThread.h"
-#include "KeyPositionIndex.h"
 #include "SchemeWindow.h"
 #include "SensorDiag.h"
 #include "SensorKeyVal.h"
@@ -84,6 +84,7 @@ ISensorController::ISensorController()
     m_pSensorThread = new GThread(objBody, "SensorThread", objEmpty, objEmpty);
 
     m_byStatus = 0;
+    m_pCaches = new ControllerCaches;
     SystemInfoParser::parseMachineInfo(kMachineInfoFile, m_objMachineInfo);
 }
 
@@ -100,7 +101,7 @@ ISensorController::~ISensorController()
     releaseKeyCmdMap();
     releaseSchemeStore();
     if (m_stSysConf.szUIStyle) uinitSysConf(&m_stSysConf);
-    delete m_pIndexes;
+    delete m_pCaches;
 }
 
 void ISensorController::setChannelID(int p_nChannelID)
@@ -243,22 +244,20 @@ void ISensorController::buildSchemeStore(const KeyVal* p_pFctKeyVal, u32 p_nKeyV
         if (p_nKeyValSum > 0) memcpy(m_ppUserKeyVal[i], p_pFctKeyVal, sizeof(KeyVal) * p_nKeyValSum);
     }
     m_pFctKeyVal = m_ppUserKeyVal[p_nSchemeSum];
-    if (nullptr == m_pIndexes) m_pIndexes = new ControllerIndexes;
-    m_pIndexes->vecRows.assign(nRows, KeyPositionIndex());
+    m_pCaches->vecRows.assign(nRows, KeyPositionIndex());
     for (size_t i = 0; i < nRows; ++i) indexRow(static_cast<u32>(i));
 }
 
 void ISensorController::indexRow(u32 p_nScheme)
 {
-    if (nullptr == m_pIndexes || p_nScheme >= m_pIndexes->vecRows.size()) return;
-    m_pIndexes->vecRows[p_nScheme].build(schemeRow(p_nScheme), m_nKeyValSum);
+    if (nullptr == m_pCaches || p_nScheme >= m_pCaches->vecRows.size()) return;
+    m_pCaches->vecRows[p_nScheme].build(schemeRow(p_nScheme), m_nKeyValSum);
 }
 
 int ISensorController::rowKeyPos(u32 p_nScheme, const KeyVal* p_pRow, u32 p_nKey)
 {
-    if (nullptr == m_pIndexes || p_nScheme >= m_pIndexes->vecRows.size())
-        return findKeyVal(p_pRow, m_nKeyValSum, p_nKey);
-    return m_pIndexes->vecRows[p_nScheme].find(p_pRow, m_nKeyValSum, p_nKey);
+    if (nullptr == m_pCaches || p_nScheme >= m_pCaches->vecRows.size()) return findKeyVal(p_pRow, m_nKeyValSum, p_nKey);
+    return m_pCaches->vecRows[p_nScheme].find(p_pRow, m_nKeyValSum, p_nKey);
 }
 
 void ISensorController::releaseSchemeStore()
@@ -269,7 +268,7 @@ void ISensorController::releaseSchemeStore()
     }
     m_ppUserKeyVal = nullptr;
     m_pFctKeyVal = nullptr;
-    if (m_pIndexes) m_pIndexes->vecRows.clear();
+    if (m_pCaches) m_pCaches->vecRows.clear();
 }
 
 void ISensorController::formatSchemeFileName(u32 p_nScheme, char* p_szPath, unsigned p_nSize) const

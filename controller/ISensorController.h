@@ -22,7 +22,7 @@ extern SENSOR_API std::atomic<bool> g_bShoWBeawayFalg;
 SENSOR_API void setshowBeawayFalg(bool p_bShow);
 SENSOR_API bool getshowBeawayFalg();
 
-struct ControllerIndexes;
+struct ControllerCaches;
 
 class SENSOR_API ISensorController {
 public:
@@ -283,8 +283,8 @@ private:
     SensorZoomFocusParam m_objZoomFocusParam;
     // The lock flag of m_objZoomFocusParam as every ISP command reads it, from any thread.
     std::atomic<bool> m_bZoomFocusLocked;
-    // Key positions in the scheme rows and the key-command map, built with them.
-    ControllerIndexes* m_pIndexes = nullptr;
+    // Key positions in the scheme rows and the key-command map, and what parsing the styles gave.
+    ControllerCaches* m_pCaches = nullptr;
     int rowKeyPos(u32 p_nScheme, const KeyVal* p_pRow, u32 p_nKey);
     void indexRow(u32 p_nScheme);
 };

@@ -7,6 +7,7 @@
 #include "GThread.h"
 #include "HostSystem.h"
 #include "ISensorController.h"
+#include "ControllerCaches.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorFileInternal.h"
@@ -128,7 +129,7 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
     m_pLprKeyVal = new KeyVal[kSchemeCapacity]();
 
     SENSOR_CHECK(0 == getFctData(m_nCameraID, m_stSysConf.szUIStyle, pFctKeyVal, &m_nKeyValSum, m_bShowWDRFalg,
-                                 m_bShowLDCFlag, kSchemeCapacity),
+                                 m_bShowLDCFlag, kSchemeCapacity, &m_pCaches->objMergedStyle),
                  "m_nKeyValSum(%d)\n", m_nKeyValSum);
 
     // Every user row starts as the factory set, so a short or missing file leaves factory values.

@@ -3,7 +3,7 @@
 
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
-#include "KeyPositionIndex.h"
+#include "ControllerCaches.h"
 #include "SensorDiag.h"
 
 void ISensorController::buildKeyCmdMap()
@@ -15,23 +15,22 @@ void ISensorController::buildKeyCmdMap()
     memset(static_cast<void*>(m_pKeyCmdMap), 0, sizeof(keycmd) * nRows);
     for (u32 i = 0; i < g_nKeyCmdTableRows; ++i) fillKeyCmdRow(g_astKeyCmdTable[i], m_pKeyCmdMap[i]);
     m_nKeyCmdSum = g_nKeyCmdTableRows;
-    if (nullptr == m_pIndexes) m_pIndexes = new ControllerIndexes;
-    m_pIndexes->objKeyCmdMap.build(m_pKeyCmdMap, m_nKeyCmdSum);
+    m_pCaches->objKeyCmdMap.build(m_pKeyCmdMap, m_nKeyCmdSum);
 }
 
 void ISensorController::releaseKeyCmdMap()
 {
     delete[] m_pKeyCmdMap;
     m_pKeyCmdMap = nullptr;
-    if (m_pIndexes) m_pIndexes->objKeyCmdMap.clear();
+    if (m_pCaches) m_pCaches->objKeyCmdMap.clear();
 }
 
 int ISensorController::findFromKeyCmdMap(const keycmd* p_pMap, u32 p_nKey, keycmd& p_stRow)
 {
     // A map not built yet holds no rows. The controller's own map is looked up through its index.
     int nPos = -1;
-    if (nullptr != p_pMap && p_pMap == m_pKeyCmdMap && nullptr != m_pIndexes) {
-        nPos = m_pIndexes->objKeyCmdMap.find(p_pMap, m_nKeyCmdSum, p_nKey);
+    if (nullptr != p_pMap && p_pMap == m_pKeyCmdMap && nullptr != m_pCaches) {
+        nPos = m_pCaches->objKeyCmdMap.find(p_pMap, m_nKeyCmdSum, p_nKey);
     } else {
         for (u32 i = 0; p_pMap && i < m_nKeyCmdSum && nPos < 0; ++i)
             if (p_pMap[i].key == p_nKey) nPos = static_cast<int>(i);

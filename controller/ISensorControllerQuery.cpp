@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include "ISensorController.h"
+#include "ControllerCaches.h"
 #include "KeyCmdMap.h"
 #include "QVFile.h"
 #include "SensorDiag.h"
@@ -98,11 +99,23 @@ bool ISensorController::getAllParameters(std::string& out)
     snprintf(szStyleFile, sizeof(szStyleFile), kMergedStyleFileFormat, m_nCameraID);
     std::string strStyle;
     readTextFile(szStyleFile, kMaxStyleFileSize, strStyle);
-    TiXmlDocument objStyleDoc;
-    const bool bLoaded = !strStyle.empty() && parseXmlText(objStyleDoc, strStyle.c_str(), szStyleFile);
-    SENSOR_CHECK_TEXT(bLoaded, "objStyleDoc.LoadFile(szStyleFile, TIXML_ENCODING_UTF8)", "");
-    if (bLoaded && objStyleDoc.RootElement())
-        getDnaValbyCmdId(objStyleDoc.RootElement(), static_cast<int>(KEY_MAX_SHUTTER), nMaxShutter);
+    // The file is read every time, but parsed only when its text differs from the one parsed last.
+    ControllerCaches& stCaches = *m_pCaches;
+    if (stCaches.bListingKnown && stCaches.strListingStyle == strStyle) {
+        nMaxShutter = stCaches.nListingMaxShutter;
+    } else {
+        TiXmlDocument objStyleDoc;
+        const bool bLoaded = !strStyle.empty() && parseXmlText(objStyleDoc, strStyle.c_str(), szStyleFile);
+        SENSOR_CHECK_TEXT(bLoaded, "objStyleDoc.LoadFile(szStyleFile, TIXML_ENCODING_UTF8)", "");
+        if (bLoaded && objStyleDoc.RootElement())
+            getDnaValbyCmdId(objStyleDoc.RootElement(), static_cast<int>(KEY_MAX_SHUTTER), nMaxShutter);
+        // A text that failed is parsed, and reported, again next time.
+        stCaches.bListingKnown = bLoaded;
+        if (bLoaded) {
+            stCaches.strListingStyle = strStyle;
+            stCaches.nListingMaxShutter = nMaxShutter;
+        }
+    }
 
     const u32 nCurScheme = static_cast<u32>(m_nCurScheme.load());
     if (nMaxShutter >= kSavedListingMaxShutter) {

@@ -1,5 +1,6 @@
 // The UI files the host's interface fetches: the adjusted style and the UI file list entries.
 #include "ISensorController.h"
+#include "ControllerCaches.h"
 #include "QuorvelTime.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
@@ -35,9 +36,25 @@ std::string ISensorController::getUIStyleFile()
             QuorvelTime::wait(QuorvelTime(0, kBusyPollUsec));
         }
     }
-    QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
+    // Only what the style is built from is taken under the lock; the parse, the ISP queries and the print run
+    // outside it, so a host polling the style never holds up setParameter.
+    int nCameraID = 0;
+    bool bShowWdr = false;
+    bool bShowLdc = false;
+    bool bHaveStyle = false;
+    std::string strMerged;
+    {
+        QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
+        nCameraID = m_nCameraID;
+        bShowWdr = m_bShowWDRFalg;
+        bShowLdc = m_bShowLDCFlag;
+        bHaveStyle = nullptr != m_stSysConf.szUIStyle;
+        if (bHaveStyle) strMerged = m_stSysConf.szUIStyle;
+    }
     std::string strStyle;
-    SENSOR_CHECK(0 == getDnaStyle(m_nCameraID, m_stSysConf.szUIStyle, strStyle, m_bShowWDRFalg, m_bShowLDCFlag), "");
+    SENSOR_CHECK(0 == getDnaStyle(nCameraID, bHaveStyle ? strMerged.c_str() : nullptr, strStyle, bShowWdr, bShowLdc,
+                                  &m_pCaches->objMergedStyle),
+                 "");
     return strStyle;
 }
 

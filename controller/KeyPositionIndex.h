@@ -76,9 +76,3 @@ private:
     unsigned m_nShift = 28;
     std::vector<Slot> m_vecSlots;
 };
-
-// The indexes of one controller: one per scheme row (the factory row last) and one for the key-command map.
-struct ControllerIndexes {
-    std::vector<KeyPositionIndex> vecRows;
-    KeyPositionIndex objKeyCmdMap;
-};

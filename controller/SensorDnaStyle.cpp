@@ -7,6 +7,7 @@
 
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
+#include "ParsedStyleCache.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorXmlText.h"
@@ -189,18 +190,23 @@ int ModifyNodebyCmdId(TiXmlElement* p_pElement, int p_nId)
     return walkById(p_pElement, p_nId, fnVisit);
 }
 
-int getDnaStyle(int p_channelID, const char* szStyle, std::string& out, bool p_bShowWDRFalg, bool p_bShowLDCFlag)
-{
-    // Channels are 1-based and a device has at most two; the ISP's 0-based number is computed only for those.
-    if (!SENSOR_CHECK(p_channelID >= 1 && p_channelID <= kMaxStyleChannel, "p_channelID(%d)\n", p_channelID)) return -1;
-    ia_dynamic_cmd_list_st dnaCmdList;
-    memset(&dnaCmdList, 0, sizeof(dnaCmdList));
-    SENSOR_CHECK(0 == ia_ioctrl_v2(p_channelID - 1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, &dnaCmdList), "");
+namespace {
 
-    TiXmlDocument objStyleXmlDoc;
-    SENSOR_CHECK_TEXT(parseXmlText(objStyleXmlDoc, szStyle, "merged UI style"),
-                      "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)", "");
-    TiXmlElement* pRoot = objStyleXmlDoc.RootElement();
+// The adjustment after the dynamic-command list was read. A text the cache holds parsed (it went through the
+// same checks then, and passed them) is copied from there; any other text is parsed here, and kept when clean.
+void adjustParsedStyle(int p_channelID, const char* szStyle, ParsedStyleCache* p_pCache, TiXmlDocument& p_objDoc,
+                       ia_dynamic_cmd_list_st& dnaCmdList, bool p_bShowWDRFalg, bool p_bShowLDCFlag, bool& p_bParsed)
+{
+    std::shared_ptr<const TiXmlDocument> pParsed = nullptr != p_pCache ? p_pCache->find(szStyle) : nullptr;
+    if (pParsed) {
+        p_objDoc = *pParsed;
+        p_bParsed = true;
+    } else {
+        p_bParsed = parseXmlText(p_objDoc, szStyle, "merged UI style");
+        SENSOR_CHECK_TEXT(p_bParsed, "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)", "");
+        if (p_bParsed && nullptr != p_pCache) p_pCache->keep(szStyle, p_objDoc);
+    }
+    TiXmlElement* pRoot = p_objDoc.RootElement();
 
     SENSOR_DBG("dnaCmdList.cmd_cnt(%d)\n", dnaCmdList.cmd_cnt);
     // The list holds 16 commands; a larger count reads no further than the record.
@@ -231,7 +237,36 @@ int getDnaStyle(int p_channelID, const char* szStyle, std::string& out, bool p_b
         removeById(pRoot, KEY_LDC_STRG);
     }
     if (g_bShoWBeawayFalg) removeById(pRoot, KEY_EMPTY2);
+}
 
+}  // namespace
+
+int adjustStyle(int p_channelID, const char* szStyle, ParsedStyleCache* p_pCache, TiXmlDocument& p_objDoc,
+                bool p_bShowWDRFalg, bool p_bShowLDCFlag, bool* p_pbParsed)
+{
+    // Channels are 1-based and a device has at most two; the ISP's 0-based number is computed only for those.
+    if (!SENSOR_CHECK(p_channelID >= 1 && p_channelID <= kMaxStyleChannel, "p_channelID(%d)\n", p_channelID)) return -1;
+    ia_dynamic_cmd_list_st dnaCmdList;
+    memset(&dnaCmdList, 0, sizeof(dnaCmdList));
+    SENSOR_CHECK(0 == ia_ioctrl_v2(p_channelID - 1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, &dnaCmdList), "");
+    bool bParsed = false;
+    adjustParsedStyle(p_channelID, szStyle, p_pCache, p_objDoc, dnaCmdList, p_bShowWDRFalg, p_bShowLDCFlag, bParsed);
+    if (nullptr != p_pbParsed) *p_pbParsed = bParsed;
+    return 0;
+}
+
+int getDnaStyle(int p_channelID, const char* szStyle, std::string& out, bool p_bShowWDRFalg, bool p_bShowLDCFlag,
+                ParsedStyleCache* p_pCache)
+{
+    TiXmlDocument objStyleXmlDoc;
+    const int nRet =
+        adjustStyle(p_channelID, szStyle, p_pCache, objStyleXmlDoc, p_bShowWDRFalg, p_bShowLDCFlag, nullptr);
+    if (0 != nRet) return nRet;
     out = xmlText(objStyleXmlDoc);
     return 0;
+}
+
+int getDnaStyle(int p_channelID, const char* szStyle, std::string& out, bool p_bShowWDRFalg, bool p_bShowLDCFlag)
+{
+    return getDnaStyle(p_channelID, szStyle, out, p_bShowWDRFalg, p_bShowLDCFlag, nullptr);
 }

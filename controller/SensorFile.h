@@ -43,6 +43,14 @@ SENSOR_API int updateStyleTab(TiXmlDocument* doc_style, const char* p_szOperatio
 // --- dynamic style ---
 SENSOR_API int getDnaStyle(int p_channelID, const char* szStyle, std::string& out, bool p_bShowWDRFalg,
                            bool p_bShowLDCFlag);
+// Inside the library: p_pCache keeps the merged style parsed, so the same text is copied rather than parsed again.
+class ParsedStyleCache;
+int getDnaStyle(int p_channelID, const char* szStyle, std::string& out, bool p_bShowWDRFalg, bool p_bShowLDCFlag,
+                ParsedStyleCache* p_pCache);
+// The adjusted style as a document, as getDnaStyle prints it. *p_pbParsed (when given) tells whether the merged
+// style parsed; -1 for a channel out of range, p_objDoc untouched.
+int adjustStyle(int p_channelID, const char* szStyle, ParsedStyleCache* p_pCache, TiXmlDocument& p_objDoc,
+                bool p_bShowWDRFalg, bool p_bShowLDCFlag, bool* p_pbParsed);
 SENSOR_API int doDnaStyle(TiXmlElement* p_pElement, int p_nCmd, const ia_dynamic_params_attr_st* p_pParam);
 SENSOR_API int doCustomizeStyle(TiXmlElement* p_pElement, int p_nCmd, ia_dynamic_params_attr_st* p_pParam);
 SENSOR_API int getDnaValbyCmdId(TiXmlElement* p_pElement, int p_nId, int& p_nVal);
@@ -54,6 +62,8 @@ SENSOR_API int ModifyNodebyCmdId(TiXmlElement* p_pElement, int p_nId);
 // Fills at most p_nCapacity records; the elements beyond it are reported by a check.
 SENSOR_API int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, bool p_bShowWDRFalg,
                           bool p_bShowLDCFlag, u32 p_nCapacity);
+int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, bool p_bShowWDRFalg,
+               bool p_bShowLDCFlag, u32 p_nCapacity, ParsedStyleCache* p_pCache);
 // Unbounded forms: the caller's array must hold one record per id/value element of the style.
 SENSOR_API int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, bool p_bShowWDRFalg,
                           bool p_bShowLDCFlag);

@@ -88,6 +88,52 @@ TEST(Profiles, EveryChannelGivesAFactorySet)
     }
 }
 
+// The factory set drawn from the adjusted style in memory is the one its printed text gives when parsed again,
+// record for record and with the same reports, on every profile and channel, with the ISP offering lists or not.
+TEST(Profiles, FactorySetFromTheTreeIsTheOneThePrintedTextGives)
+{
+    for (const Profile& p : kProfiles) {
+        FlashRoot root(p.name);
+        MachineInfo info;
+        ASSERT_TRUE(SystemInfoParser::parseMachineInfo("/mnt/mtd/code/factory_setting/machineinfo.ini", info));
+        std::vector<ModuleConfigure> modules;
+        ASSERT_TRUE(ModuleConfigureParser::parse("/hd1/moduleConfig/moduleConfig.xml", info.getHardwareModel(),
+                                                 info.getHardwareCode(), modules));
+        for (int m = 0; m < p.channels; ++m) {
+            const int ch = p.firstCamera + m;
+            SysConfig conf;
+            memset(&conf, 0, sizeof(conf));
+            captureStdout([&] { initSysConf(ch, modules[m], &conf); });
+            for (bool dynamic : {false, true}) {
+                for (bool flags : {false, true}) {
+                    SCOPED_TRACE(std::string(p.name) + " channel " + std::to_string(ch) + (dynamic ? " dynamic" : "") +
+                                 (flags ? " flags" : ""));
+                    if (dynamic) {
+                        sim::ispSetDynamic(ch - 1, KEY_MAX_SHUTTER, 3, {1, 2, 3, 4});
+                        sim::ispSetDynamic(ch - 1, KEY_BRIGHTNESS, 40, {0, 40, 80});
+                    }
+                    std::string printed;
+                    std::vector<KeyVal> fromText(170), fromTree(170);
+                    u32 nText = 0, nTree = 0;
+                    const std::string outText = captureStdout([&] {
+                        getDnaStyle(ch, conf.szUIStyle, printed, flags, flags);
+                        TiXmlDocument doc;
+                        ASSERT_TRUE(loadXmlText(doc, printed.c_str()));
+                        style2KeyVal(doc.RootElement(), fromText.data(), &nText, 170, nullptr);
+                    });
+                    const std::string outTree = captureStdout(
+                        [&] { getFctData(ch, conf.szUIStyle, fromTree.data(), &nTree, flags, flags, 170); });
+                    ASSERT_EQ(nText, nTree);
+                    EXPECT_EQ(0, memcmp(fromText.data(), fromTree.data(), nTree * sizeof(KeyVal)));
+                    EXPECT_EQ(outText, outTree);
+                }
+            }
+            sim::ispReset();
+            uinitSysConf(&conf);
+        }
+    }
+}
+
 TEST(Profiles, StylesCarryEveryPageAndVariantsUseEveryOperation)
 {
     const char* const kDir = "/hd1/moduleConfig/sensorConfig/";

@@ -1,4 +1,5 @@
 // Factory set drawn from the adjusted style, its capacity bound, and the UI file operations.
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,54 @@ TEST_F(UIFileTest, StyleIsTheAdjustedStyle)
     EXPECT_NE(std::string::npos, s.find("<p id=\"34\" value=\"45\" />"));
     EXPECT_EQ(std::string::npos, s.find("id=\"10\""));
     EXPECT_EQ(s, c.getUIStyleFile());
+}
+
+// The parsed style is reused only for the same text: a changed merged style is parsed and adjusted anew.
+TEST_F(UIFileTest, StyleFollowsTheMergedTextItIsBuiltFrom)
+{
+    sim::ispSetDynamic(0, 34, 45, {45});
+    const char* const texts[] = {
+        "<s><p id=\"34\" value=\"60\"/></s>",
+        "<s><p id=\"34\" value=\"61\"/><p id=\"35\" value=\"1\"/></s>",
+        "<s><p id=\"34\" value=\"60\"/></s>",
+        "<s><p id=\"34\" value=",  // does not parse: reported at every call
+        "<s><p id=\"34\" value=",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        free(TA::sysConf(c).szUIStyle);
+        TA::sysConf(c).szUIStyle = strdup(text);
+        std::string expected, got;
+        const std::string expectedOut = captureStdout([&] { getDnaStyle(1, text, expected, true, true); });
+        const std::string gotOut = captureStdout([&] { got = c.getUIStyleFile(); });
+        EXPECT_EQ(expected, got);
+        EXPECT_EQ(expectedOut, gotOut);
+    }
+}
+
+// A host polling the style does not hold the controller's lock while the style is parsed and printed.
+TEST_F(UIFileTest, StyleIsBuiltOutsideTheControllerLock)
+{
+    std::string big = "<s>";
+    for (int i = 0; i < 40000; ++i)
+        big += "<p id=\"" + std::to_string(100 + i % 50) + "\" value=\"1\"><i v=\"2\"/></p>";
+    big += "</s>";
+    free(TA::sysConf(c).szUIStyle);
+    TA::sysConf(c).szUIStyle = strdup(big.c_str());
+    sim::clearIspCalls();
+    std::atomic<bool> bDone{false};
+    std::thread host([&] {
+        c.getUIStyleFile();
+        bDone = true;
+    });
+    // The dynamic-command list is asked for once the text is taken; the parse and the print follow.
+    while (callsOf(IA_CMD_DYNAMIC_PARAMS_CMDS_GET).empty()) std::this_thread::yield();
+    const bool bFree = TA::mutex(c).TryLock(__FILE__, __LINE__);
+    const bool bStillBuilding = !bDone;
+    if (bFree) TA::mutex(c).Unlock(__FILE__, __LINE__);
+    host.join();
+    ASSERT_TRUE(bStillBuilding) << "the style was built before the lock could be tried";
+    EXPECT_TRUE(bFree) << "the lock was held while the style was built";
 }
 
 TEST_F(UIFileTest, BusyVideoModuleIsPolledBeforeTheLock)
