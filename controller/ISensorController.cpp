@@ -4,6 +4,7 @@
 #include "GThread.h"
 #include "SchemeWindow.h"
 #include "SensorDiag.h"
+#include "SensorDeviceTypes.h"
 #include "SensorKeyVal.h"
 #include "SensorPaths.h"
 #include "function.h"
@@ -13,23 +14,11 @@
 #include <cstring>
 
 namespace {
-const char* const kSchemeFileFormat = "/mnt/mtd/code/config_file/sensor%d_%d.cfg";
-const char* const kThermalSchemeFileFormat = "/mnt/mtd/code/config_file/sensor-thermal%d.cfg";
 
 // Channels of a camera: 1 and, on a two-sensor camera, 2.
 const int kMaxChannels = 2;
-const int kForcedThermalDeviceType = DeviceType::THERMAL_DEVICE;  // a single thermal sensor: always channel 2
-const int kThermalDeviceTypes[] = {DeviceType::THERMAL_DEVICE, DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE,
-                                   DeviceType::BINOCULAR_DEVICE, DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE,
-                                   DeviceType::DOMECORE_THERMAL_DEVICE};
-
-bool isThermalDeviceType(int p_nType)
-{
-    for (int nType : kThermalDeviceTypes)
-        if (nType == p_nType) return true;
-    return false;
-}
-
+// The channel of a thermal sensor: the second of a two-sensor camera, or the only one of a thermal camera.
+const int kThermalChannel = 2;
 }  // namespace
 
 std::atomic<bool> g_bShoWBeawayFalg{true};
@@ -60,7 +49,7 @@ ISensorController::ISensorController()
       m_nVersion(8),
       m_pVideoStreamModule(nullptr),
       m_byStatus(0),
-      m_nKeyCmdSum(170),
+      m_nKeyCmdSum(SCHEME_ROW_CAPACITY),
       m_nLastSchedule(255),
       m_bLprMode(false),
       m_bShowWDRFalg(true),
@@ -114,8 +103,9 @@ void ISensorController::setChannelID(int p_nChannelID)
                                       nDeviceType, kMaxChannels);
     if (m_bChannelRefused) return;
     m_nCameraID = p_nChannelID;
-    if (kForcedThermalDeviceType == nDeviceType) m_nCameraID = 2;
-    if (2 == m_nCameraID && isThermalDeviceType(nDeviceType)) m_bThermal = true;
+    const DeviceTypeFacts* pFacts = deviceTypeFacts(nDeviceType);
+    if (pFacts && pFacts->bSingleThermal) m_nCameraID = kThermalChannel;
+    if (kThermalChannel == m_nCameraID && pFacts && pFacts->bThermalSecond) m_bThermal = true;
 }
 
 void ISensorController::setVideoStreamModule(const VideoStreamModule* p_pModule)

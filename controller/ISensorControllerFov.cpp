@@ -7,11 +7,11 @@
 
 #include "ISensorController.h"
 #include "SensorDiag.h"
+#include "SensorPaths.h"
 #include "SensorReadFile.h"
 #include "ZoomRatio.h"
 
 namespace {
-const char* const kSyncFovFile = "/mnt/mtd/hd1/program/config/sync_fov.ini";
 
 // The sync file holds a few lines; a longer one is not read.
 const INT64 kMaxSyncFileSize = 64 * 1024;

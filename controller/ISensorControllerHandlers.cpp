@@ -5,10 +5,11 @@
 #include "ia_ioctrl.h"
 #include "KeyCmdMap.h"
 #include "SensorDiag.h"
+#include "SensorDeviceTypes.h"
 
 namespace {
-// On this machine the video module knows the thermal sensor as channel 1.
-const int kVideoChannelOneDeviceType = DeviceType::THERMAL_DEVICE;
+// The video module's channel for a device type that numbers its thermal sensor 1.
+const int kVideoChannelOne = 1;
 
 int valueAt(const void* p_pVal)
 {
@@ -110,6 +111,7 @@ int ISensorController::doIaCmd_PanoTuning(u32 p_nKey, u32 /*p_nDir*/, void* p_pV
 int ISensorController::notifyToVideo(int key, int value)
 {
     if (nullptr == m_pVideoStreamModule) return 0;
-    const int nChannel = (kVideoChannelOneDeviceType == m_objMachineInfo.getDeviceType()) ? 1 : m_nCameraID;
+    const DeviceTypeFacts* pFacts = deviceTypeFacts(m_objMachineInfo.getDeviceType());
+    const int nChannel = (pFacts && pFacts->bVideoChannelOne) ? kVideoChannelOne : m_nCameraID;
     return m_pVideoStreamModule->notifySensorParam(nChannel, key, value);
 }

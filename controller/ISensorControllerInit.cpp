@@ -9,6 +9,7 @@
 #include "ISensorController.h"
 #include "ControllerCaches.h"
 #include "SensorDiag.h"
+#include "SensorDeviceTypes.h"
 #include "SensorFile.h"
 #include "SensorFileInternal.h"
 #include "SensorKeyVal.h"
@@ -17,13 +18,11 @@
 #include "sensor.h"
 
 namespace {
-const char* const kDeleteThermalSchemeFiles = "rm -rf /mnt/mtd/code/config*/sensor-thermal*.cfg";
-const char* const kDeleteSchemeFilesFormat = "rm -rf /mnt/mtd/code/config*/sensor%d_[0-3].cfg";
 const int kDeleteTimeoutSec = 30;
 const unsigned kPathSize = 256;
 // Room of the factory and LPR arrays. The same at every bring-up (the map build lowers m_nKeyCmdSum to its
-// row count), so a style of up to 170 elements gives the same scheme layout after a re-initialisation.
-const u32 kSchemeCapacity = 170;
+// row count), so a style of up to SCHEME_ROW_CAPACITY elements gives the same scheme layout after a re-initialisation.
+const u32 kSchemeCapacity = SCHEME_ROW_CAPACITY;
 
 const char* const kLimitedIrPowerMarker = "(isInfrared=17)";
 const char* const kInfraredMarkers[] = {"(isInfrared=0)", "(isInfrared=1)"};
@@ -156,7 +155,8 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
         m_bisLimitedIrPower = true;
     }
     if (!detailNamesLens(szDetail)) m_bHasLensId = false;
-    if (DeviceType::LPR == objDeviceType.getDeviceTypeId() && !detailNamesInfrared(szDetail)) m_bLprMode = true;
+    const DeviceTypeFacts* pTypeFacts = deviceTypeFacts(objDeviceType.getDeviceTypeId());
+    if (pTypeFacts && pTypeFacts->bLprRegime && !detailNamesInfrared(szDetail)) m_bLprMode = true;
 
     for (u32 b = 0; b < nSchemeSum; ++b) {
         formatSchemeFileName(b, szPath, sizeof(szPath));

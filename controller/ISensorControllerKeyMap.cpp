@@ -9,7 +9,8 @@
 void ISensorController::buildKeyCmdMap()
 {
     releaseKeyCmdMap();
-    // m_nKeyCmdSum is the capacity at the first build (170) and the row count afterwards; the table must fit.
+    // m_nKeyCmdSum is the capacity at the first build (SCHEME_ROW_CAPACITY) and the row count afterwards; the table
+    // must fit.
     const u32 nRows = m_nKeyCmdSum < g_nKeyCmdTableRows ? g_nKeyCmdTableRows : m_nKeyCmdSum;
     m_pKeyCmdMap = new keycmd[nRows];
     memset(static_cast<void*>(m_pKeyCmdMap), 0, sizeof(keycmd) * nRows);

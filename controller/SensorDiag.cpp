@@ -19,14 +19,13 @@
 
 #include "HostSystem.h"
 #include "QVLogger.h"
+#include "SensorPaths.h"
 
 std::atomic<int> g_nDebugLevel{1};
 std::atomic<bool> g_bEnAssert{false};
 
 namespace {
 
-const char* const kDebugFile = "/tmp/Debug.sign";
-const char* const kErrorLog = "/mnt/mtd/log/SensorError.log";
 const unsigned kLogMaxSizeKiB = 10240;
 const unsigned kLogFileCount = 3;
 

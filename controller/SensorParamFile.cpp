@@ -12,11 +12,11 @@
 #include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorFileInternal.h"
+#include "SensorPaths.h"
 #include "SensorReadFile.h"
 
 namespace {
 
-const char* const kVersionFile = "/mnt/mtd/code/config_file/snsversion.cfg";
 const unsigned char kModeRead = QVFile::modeRead;
 
 // Every channel reads and writes the one version file: its writers take turns.

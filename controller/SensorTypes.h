@@ -10,6 +10,10 @@ struct KeyVal {
 };
 static_assert(sizeof(KeyVal) == 8, "a KeyVal record is 8 bytes");
 
+// Room of a scheme row, and of the key-command map's first build: a style holds at most this many id/value
+// elements.
+constexpr u32 SCHEME_ROW_CAPACITY = 170;
+
 class ISensorController;
 
 // A handler: (ISP command of the row, ISP option, address of the value); 0 is success.

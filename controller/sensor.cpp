@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MachineInfo.h"
+#include "SensorDeviceTypes.h"
 #include "SensorDiag.h"
 #include "SensorFile.h"
 #include "SensorFileInternal.h"
@@ -19,55 +20,6 @@ const char* const kSchemeSumField = "max_scheme";
 const u32 kDefaultSchemeSum = 4;
 // Bound of the user scheme count: a negative or absurd max_scheme must not size the store or the file set.
 const u32 kMaxSchemeSum = 32;
-const int kSecondSensorChannel = 2;
-
-// A base style and the variant file that goes with it.
-struct StylePair {
-    const char* szStyle;
-    const char* szDiversity;
-};
-const StylePair kPlainPair = {"/hd1/moduleConfig/sensorConfig/style/Style.xml",
-                              "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml"};
-const StylePair kDomePair = {"/hd1/moduleConfig/sensorConfig/style/Style_dome.xml",
-                             "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_dome.xml"};
-const StylePair kThermalPair = {"/hd1/moduleConfig/sensorConfig/style/Style_Thermal.xml",
-                                "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity_Thermal.xml"};
-
-// The accepted device types and their styles: the pair of channel 1, and whether the second sensor
-// (channel 2) of the type is the thermal one. Types not listed get the dome pair on every channel.
-struct DeviceStyle {
-    int nDeviceType;
-    const StylePair* pPair;
-    bool bThermalSecond;
-};
-const DeviceStyle kDeviceStyles[] = {
-    {DeviceType::IPCAMERA, &kPlainPair, false},
-    {DeviceType::IPDOME, &kDomePair, false},
-    {DeviceType::LPR, &kPlainPair, false},
-    {DeviceType::IPP, &kPlainPair, false},
-    {DeviceType::FACE_DETECT, &kPlainPair, false},
-    {DeviceType::THERMAL_DEVICE, &kPlainPair, true},
-    {DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE, &kPlainPair, true},
-    {DeviceType::VEHICLE_DETECT, &kPlainPair, false},
-    {DeviceType::AIMULTI_OBJECT_DETECT, &kPlainPair, false},
-    {DeviceType::BINOCULAR_DEVICE, &kPlainPair, true},
-    {DeviceType::FISHEYE, &kPlainPair, false},
-    {DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE, &kDomePair, true},
-    {DeviceType::DOMECORE, &kDomePair, false},
-    {DeviceType::HUMAN_TEMPERATURE, &kPlainPair, false},
-    {DeviceType::DOMECORE_THERMAL_DEVICE, &kDomePair, true},
-    {DeviceType::THERMAL_IPDOME, &kDomePair, false},
-};
-
-const StylePair& stylePairOf(u32 p_nDeviceType, int p_nChannelID)
-{
-    for (const DeviceStyle& row : kDeviceStyles) {
-        if (static_cast<u32>(row.nDeviceType) != p_nDeviceType) continue;
-        return row.bThermalSecond && kSecondSensorChannel == p_nChannelID ? kThermalPair : *row.pPair;
-    }
-    return kDomePair;
-}
-
 // Copies a module text into its fixed field; a longer text is cut at the field with a terminator.
 template <size_t N>
 void copyModuleText(char (&p_szField)[N], const std::string& p_strText, const char* p_szWhat)
@@ -122,23 +74,12 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModule, SysConfig*
     MachineInfo objMachineInfo;
     SENSOR_CHECK(SystemInfoParser::parseMachineInfo(kMachineInfoFile, objMachineInfo), "");
     p_stSysConf->nDeviceType = static_cast<u32>(objMachineInfo.getDeviceType());
-    SENSOR_CHECK(
-        DeviceType::IPCAMERA == p_stSysConf->nDeviceType || DeviceType::FACE_DETECT == p_stSysConf->nDeviceType ||
-            DeviceType::VEHICLE_DETECT == p_stSysConf->nDeviceType ||
-            DeviceType::AIMULTI_OBJECT_DETECT == p_stSysConf->nDeviceType ||
-            DeviceType::IPDOME == p_stSysConf->nDeviceType || DeviceType::LPR == p_stSysConf->nDeviceType ||
-            DeviceType::IPP == p_stSysConf->nDeviceType || DeviceType::HUMAN_TEMPERATURE == p_stSysConf->nDeviceType ||
-            DeviceType::THERMAL_DEVICE == p_stSysConf->nDeviceType ||
-            DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE == p_stSysConf->nDeviceType ||
-            DeviceType::FISHEYE == p_stSysConf->nDeviceType || DeviceType::DOMECORE == p_stSysConf->nDeviceType ||
-            DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE == p_stSysConf->nDeviceType ||
-            DeviceType::BINOCULAR_DEVICE == p_stSysConf->nDeviceType ||
-            DeviceType::THERMAL_IPDOME == p_stSysConf->nDeviceType ||
-            DeviceType::DOMECORE_THERMAL_DEVICE == p_stSysConf->nDeviceType,
-        "machineinfo, devicetype(%d) error, must be 1 or 4 or 8 or 9 or 13\n",
-        static_cast<int>(p_stSysConf->nDeviceType));
+    SENSOR_CHECK_TEXT(nullptr != deviceTypeFacts(static_cast<int>(p_stSysConf->nDeviceType)),
+                      acceptedDeviceTypesText().c_str(),
+                      "machineinfo, devicetype(%d) error, must be 1 or 4 or 8 or 9 or 13\n",
+                      static_cast<int>(p_stSysConf->nDeviceType));
 
-    const StylePair& stPair = stylePairOf(p_stSysConf->nDeviceType, p_nChannelID);
+    const StylePair& stPair = stylePairOf(static_cast<int>(p_stSysConf->nDeviceType), p_nChannelID);
     // Each file is sized once: a second length query could exceed the block the first one sized.
     std::string strStyleFileName = stPair.szStyle;
     int nRead = -1;

@@ -19,6 +19,7 @@ set(SENSORCONTROLLER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ISensorControllerUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyCmdMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SensorDetailField.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorDeviceTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SensorDiag.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SensorDnaStyle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SensorFactory.cpp
