@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -317,6 +318,13 @@ TEST_F(DiagTest, DebugFileReadIsBoundedAndRegularFilesOnly)
 
 using DiagDeathTest = DiagTest;
 
+// Re-executed, the child starts as a new process does. An emulated target program cannot start another, so a
+// cross run asks for forking in place through GTEST_DEATH_TEST_STYLE=fast, which then stands.
+void useFreshProcessDeathTests()
+{
+    if (nullptr == getenv("GTEST_DEATH_TEST_STYLE")) GTEST_FLAG_SET(death_test_style, "threadsafe");
+}
+
 TEST_F(DiagDeathTest, AssertionsOnAbortAfterReporting)
 {
     // Forked in place (no threads run here), so the child reports into this root.
@@ -329,14 +337,14 @@ TEST_F(DiagDeathTest, AssertionsOnAbortAfterReporting)
 
 TEST_F(DiagDeathTest, SilencedLevelStillAbortsWithOnlyTheStandardMessage)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    useFreshProcessDeathTests();
     setDebugFile(root, -1, 1);
     EXPECT_DEATH(failCheck(0), "^[^\\[]*Assertion `bRet' failed");
 }
 
 TEST_F(DiagDeathTest, EmptyFirstLineWithAssertSecondLineAborts)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    useFreshProcessDeathTests();
     root.write("/tmp/Debug.sign", "\n1\n");
     EXPECT_DEATH(failCheck(0), "Assertion `bRet' failed");
 }

@@ -1,0 +1,19 @@
+# The suite cross-built for the processors cameras have, 64-bit ARM (aarch64-linux-gnu) and 32-bit ARM
+# (arm-linux-gnueabihf), and run there under the user-mode emulator: the targets' libraries come from
+# multiarch, GoogleTest is built for the target from its Debian sources. An emulated program cannot start
+# another target program, so death tests run in GoogleTest's fast style (no re-execution).
+# SENSOR_CROSS_TARGETS="arm-linux-gnueabihf" runs only some targets.
+for triplet in ${SENSOR_CROSS_TARGETS:-aarch64-linux-gnu arm-linux-gnueabihf}; do
+    dir=build-cross-$triplet
+    echo "--- $triplet"
+    start=$SECONDS
+    mkdir -p "$dir"
+    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$triplet.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS=-Werror -DSENSOR_GTEST_SOURCE_DIR=/usr/src/googletest -DSENSOR_BUILD_TOOLS=OFF \
+        -DSENSOR_INSTALL=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$dir/configure.log" ||
+        { cat "$dir/configure.log"; exit 1; }
+    cmake --build "$dir" -j"$jobs"
+    built=$SECONDS
+    GTEST_DEATH_TEST_STYLE=fast ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+    echo "--- $triplet: built in $((built - start)) s, suite ran in $((SECONDS - built)) s"
+done
