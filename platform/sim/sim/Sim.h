@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "VideoStreamModule.h"
+// The ISP vocabulary of the recorded calls (IspCall::cmd, IspCall::opt).
+#include "ia_ioctrl.h"
 
 namespace sim {
 // Flash root: every absolute path the library opens, tests, deletes or names in a host command
