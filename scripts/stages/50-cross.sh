@@ -3,6 +3,13 @@
 # multiarch, GoogleTest is built for the target from its Debian sources. An emulated program cannot start
 # another target program, so death tests run in GoogleTest's fast style (no re-execution).
 # SENSOR_CROSS_TARGETS="arm-linux-gnueabihf" runs only some targets.
+# The suites' flash roots go to memory where it can hold them: every save syncs, and under emulation the
+# power-cut walk alone makes thousands of saves.
+cross_tmp=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    cross_tmp=$(mktemp -d /dev/shm/sensor-cross.XXXXXX)
+    trap 'rm -rf "$cross_tmp"' EXIT
+fi
 for triplet in ${SENSOR_CROSS_TARGETS:-aarch64-linux-gnu arm-linux-gnueabihf}; do
     dir=build-cross-$triplet
     echo "--- $triplet"
@@ -14,6 +21,7 @@ for triplet in ${SENSOR_CROSS_TARGETS:-aarch64-linux-gnu arm-linux-gnueabihf}; d
         { cat "$dir/configure.log"; exit 1; }
     cmake --build "$dir" -j"$jobs"
     built=$SECONDS
-    GTEST_DEATH_TEST_STYLE=fast ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+    TMPDIR=${cross_tmp:-${TMPDIR:-/tmp}} GTEST_DEATH_TEST_STYLE=fast ctest --test-dir "$dir" --output-on-failure -j"$jobs"
     echo "--- $triplet: built in $((built - start)) s, suite ran in $((SECONDS - built)) s"
 done
+[ -z "$cross_tmp" ] || rm -rf "$cross_tmp"

@@ -144,10 +144,12 @@ void Session::answer(const std::string& p_strWhat, const std::string& p_strText)
 
 void Session::waitForScheme(ISensorController& p_objChannel, int p_nScheme)
 {
+    // Bounded by time, not by polls: under an emulator on a loaded machine the sensor pass can take seconds.
     int nScheme = -1;
-    for (int i = 0; i < 10000; ++i) {
+    const auto tDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (true) {
         p_objChannel.getParamScheme(nScheme);
-        if (nScheme == p_nScheme) break;
+        if (nScheme == p_nScheme || std::chrono::steady_clock::now() > tDeadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (nScheme == p_nScheme)
