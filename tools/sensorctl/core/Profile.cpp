@@ -8,7 +8,6 @@
 
 #include "core/ExitCodes.h"
 #include "core/FlashPaths.h"
-#include "core/SimRoot.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +99,15 @@ std::vector<std::string> Profile::available()
     return vecNames;
 }
 
+std::string Profile::unrooted(const std::string& p_strHostPath)
+{
+    std::error_code ec;
+    const fs::path objRelative = fs::relative(p_strHostPath, ec);
+    if (ec || objRelative.empty()) return p_strHostPath;
+    // "name" alone is relative as well, but "./name" says so to a reader of traces.
+    return objRelative.is_absolute() ? objRelative.string() : (fs::path(".") / objRelative).string();
+}
+
 Profile Profile::readDir(const std::string& p_strDir, std::string* p_pstrProblem)
 {
     Profile objProfile;
@@ -120,13 +128,12 @@ Profile Profile::readDir(const std::string& p_strDir, std::string* p_pstrProblem
         fnProblem("no module configuration at " + strModules);
         return objProfile;
     }
-    // The simulated host's own parsers read the files, through the profile as a flash root.
-    ScopedFlashRoot objRoot(objProfile.m_strDir);
-    if (!SystemInfoParser::parseMachineInfo(kMachineInfoPath, objProfile.m_objMachine)) {
+    // The simulated host's own parsers read the files.
+    if (!SystemInfoParser::parseMachineInfo(unrooted(strMachine), objProfile.m_objMachine)) {
         fnProblem(strMachine + ": no deviceType");
         return objProfile;
     }
-    if (!ModuleConfigureParser::parse(kModuleConfigPath, objProfile.m_objMachine.getHardwareModel(),
+    if (!ModuleConfigureParser::parse(unrooted(strModules), objProfile.m_objMachine.getHardwareModel(),
                                       objProfile.m_objMachine.getHardwareCode(), objProfile.m_vecModules)) {
         fnProblem(strModules + ": does not parse");
         return objProfile;

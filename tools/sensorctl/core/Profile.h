@@ -28,6 +28,9 @@ public:
     const std::string& name() const { return m_strName; }
     // The profile's file at a flash path ("/hd1/...").
     std::string file(const std::string& p_strFlashPath) const { return m_strDir + p_strFlashPath; }
+    // The same file named relative to the working directory: the simulated host's parsers resolve only absolute
+    // paths under the flash root, so this reaches the profile whatever root a running session has set.
+    static std::string unrooted(const std::string& p_strHostPath);
     const MachineInfo& machine() const { return m_objMachine; }
     int deviceType() const { return m_objMachine.getDeviceType(); }
     // One module of the machine's model and code per channel, in document order.

@@ -6,7 +6,6 @@
 #include "core/ExitCodes.h"
 #include "core/FlashPaths.h"
 #include "core/SimCamera.h"
-#include "core/SimRoot.h"
 
 namespace fs = std::filesystem;
 
@@ -64,13 +63,13 @@ Session::Session(const Profile& p_objProfile, const std::string& p_strRoot)
         }
     }
     sim::setTimeScale(kCommandTimeScale);
-    useFlashRoot(m_strRoot);
+    sim::setRoot(m_strRoot);
 }
 
 Session::~Session()
 {
     shutDownAll();
-    useFlashRoot("");
+    sim::setRoot("");
 }
 
 Session::Channel& Session::slot(int p_nChannel)

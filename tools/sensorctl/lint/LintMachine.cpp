@@ -7,7 +7,6 @@
 #include "ModuleConfigure.h"
 #include "core/FlashPaths.h"
 #include "core/Profile.h"
-#include "core/SimRoot.h"
 #include "lint/LintRules.h"
 
 namespace sensorctl {
@@ -55,8 +54,7 @@ void lintMachine(const std::string& p_strDir, std::set<std::string>& p_setDetail
                               "missing: the controller cannot tell the device type, and every check at start-up "
                               "that needs it fails");
         } else {
-            ScopedFlashRoot objRoot(p_strDir);
-            bMachine = SystemInfoParser::parseMachineInfo(kMachineInfoPath, objMachine);
+            bMachine = SystemInfoParser::parseMachineInfo(Profile::unrooted(strMachine), objMachine);
             if (!bMachine)
                 p_objReport.error(strMachine, 1, 1, "no deviceType=N line: the machine information does not parse");
         }
@@ -74,11 +72,8 @@ void lintMachine(const std::string& p_strDir, std::set<std::string>& p_setDetail
         if (const char* szDetail = pModule->Attribute("detail")) addDetailFields(szDetail, p_setDetailFields);
     if (!bMachine) return;
     std::vector<ModuleConfigure> vecModules;
-    {
-        ScopedFlashRoot objRoot(p_strDir);
-        ModuleConfigureParser::parse(kModuleConfigPath, objMachine.getHardwareModel(), objMachine.getHardwareCode(),
-                                     vecModules);
-    }
+    ModuleConfigureParser::parse(Profile::unrooted(strModules), objMachine.getHardwareModel(),
+                                 objMachine.getHardwareCode(), vecModules);
     if (vecModules.empty())
         p_objReport.error(strModules, pRoot->Row(), pRoot->Column(),
                           "no module for hardware " + objMachine.getHardwareModel() + " / " +
