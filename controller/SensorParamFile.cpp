@@ -47,6 +47,13 @@ bool holdsBytes(const char* p_szPath, const char* p_pData, u32 p_nLen)
     return 0 == memcmp(strOld.data(), p_pData, p_nLen);
 }
 
+// Files under /tmp do not outlive a power cut by design (the merged style is rebuilt at every bring-up): they are
+// still replaced whole through a temporary, but never synced.
+bool isVolatilePath(const char* p_szPath)
+{
+    return 0 == strncmp(p_szPath, "/tmp/", 5);
+}
+
 int errnoOr(int p_nError)
 {
     return 0 != p_nError ? p_nError : EIO;
@@ -78,7 +85,9 @@ ReplaceResult replaceFile(const char* file_name, char* data, u32 p_nLen, WholeCh
         if (bOpened && !bWhole)
             SENSOR_CHECK(bWhole, "file_name(%s)\nerrno(%d: %s)\n", file_name, errnoOr(nWriteError),
                          strerror(errnoOr(nWriteError)));
-        if (bOpened && bWhole)
+        if (bOpened && bWhole && isVolatilePath(file_name))
+            bSynced = true;
+        else if (bOpened && bWhole)
             bSynced = SENSOR_CHECK(file.sync(), "file_name(%s)\nerrno(%d: %s)\n", file_name, errnoOr(errno),
                                    strerror(errnoOr(errno)));
         file.close();
@@ -91,6 +100,10 @@ ReplaceResult replaceFile(const char* file_name, char* data, u32 p_nLen, WholeCh
     if (!SENSOR_CHECK(0 == hostRename(strTmp.c_str(), file_name), "file_name(%s)\nerrno(%d: %s)\n", file_name,
                       errnoOr(errno), strerror(errnoOr(errno)))) {
         hostRemove(strTmp.c_str());
+        return stRes;
+    }
+    if (isVolatilePath(file_name)) {
+        stRes.bReplaced = true;
         return stRes;
     }
     // Until the directory is synced the rename may not survive a power cut: only then is the save on flash.

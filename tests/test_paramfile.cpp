@@ -198,6 +198,31 @@ int writeInChild(rlim_t p_nLimit, bool p_bKill, const std::function<void()>& p_f
     return status;
 }
 
+// Files on flash are synced with their directory; the volatile ones under /tmp are replaced whole but not synced.
+TEST_F(ParamFileTest, OnlyFilesOnFlashAreSynced)
+{
+    struct Case {
+        const char* path;
+        bool synced;
+    } cases[] = {
+        {"/mnt/mtd/code/config_file/durable.cfg", true},
+        {"/tmp/sensor_ui_style1.xml", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        std::string text = "<style/>";
+        sim::faultsArm();
+        EXPECT_EQ(static_cast<int>(text.size()),
+                  saveToFile(const_cast<char*>(k.path), &text[0], static_cast<INT64>(text.size())));
+        const std::vector<sim::SyncRecord> syncs = sim::faultSyncs();
+        sim::faultsReset();
+        EXPECT_EQ(text, root.read(k.path));
+        EXPECT_EQ(k.synced ? 2u : 0u, syncs.size()) << "the file and its directory";
+        for (const sim::SyncRecord& r : syncs)
+            EXPECT_NE(std::string::npos, std::string(k.path).find(r.path.substr(0, 8)));
+    }
+}
+
 TEST_F(ParamFileTest, InterruptedWriteKeepsThePreviousFile)
 {
     std::vector<KeyVal> oldRow = rowOf(100, 1);
