@@ -218,8 +218,11 @@ TEST_F(ParamFileTest, OnlyFilesOnFlashAreSynced)
         sim::faultsReset();
         EXPECT_EQ(text, root.read(k.path));
         EXPECT_EQ(k.synced ? 2u : 0u, syncs.size()) << "the file and its directory";
-        for (const sim::SyncRecord& r : syncs)
-            EXPECT_NE(std::string::npos, std::string(k.path).find(r.path.substr(0, 8)));
+        if (k.synced && 2u == syncs.size()) {
+            EXPECT_EQ(sim::FileOp::Sync, syncs[0].op);
+            EXPECT_EQ(sim::FileOp::SyncDir, syncs[1].op);
+            EXPECT_EQ("/mnt/mtd/code/config_file", syncs[1].path);
+        }
     }
 }
 
