@@ -150,6 +150,15 @@ void Floor_BootIo(benchmark::State& state, const std::string& profile, bool seco
     state.counters["files_written"] = static_cast<double>(traffic.mapWritten.size());
 }
 
+// The host command a first boot runs to clear a channel's old scheme files, alone.
+void BM_HostCommand(benchmark::State& state)
+{
+    sensortest::FlashRoot root("plain");
+    for (auto _ : state) benchmark::DoNotOptimize(sy_system("rm -rf /mnt/mtd/code/config*/sensor1_[0-3].cfg", 30));
+    bench::pairWith(state, "Floor_BootIo/plain/first");
+}
+BENCHMARK(BM_HostCommand)->Unit(benchmark::kMicrosecond);
+
 // uinit of a running camera whose sensor thread is inside its one-second pacing wait.
 void BM_Uinit(benchmark::State& state)
 {

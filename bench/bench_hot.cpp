@@ -1,5 +1,8 @@
 // The hot paths of a running channel against their floors: one set and one get against a bare ISP call and a
 // hash lookup, rows of records, scheme switches, the text forms against their encoder and decoder.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <climits>
 #include <unordered_map>
 
@@ -51,13 +54,28 @@ BENCHMARK(Floor_HashLookup);
 void BM_SetParameter(benchmark::State& state, bool changed, bool debugFile)
 {
     Running r;
-    if (debugFile) sensortest::setDebugFile(r.cam.root(), 1);
+    int fd = -1;
+    if (debugFile) {
+        sensortest::setDebugFile(r.cam.root(), 1);
+        r.c().setParameter(KEY_BRIGHTNESS, 1, true);  // the first report after the change reads it
+        // Every open of the debug file during the run is counted.
+        fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd, r.cam.root().path("/tmp/Debug.sign").c_str(), IN_OPEN);
+    }
     int v = 50;
     for (auto _ : state) {
         if (changed) v = 100 - v;
         benchmark::DoNotOptimize(r.c().setParameter(KEY_BRIGHTNESS, v, true));
     }
     bench::pairWith(state, "Floor_IspCall");
+    if (fd >= 0) {
+        alignas(struct inotify_event) char buf[4096];
+        long nOpens = 0;
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof(buf))) > 0) nOpens += n / static_cast<ssize_t>(sizeof(struct inotify_event));
+        close(fd);
+        state.counters["debug_file_opens"] = static_cast<double>(nOpens);
+    }
 }
 BENCHMARK_CAPTURE(BM_SetParameter, changed, true, false);
 BENCHMARK_CAPTURE(BM_SetParameter, unchanged, false, false);
