@@ -1,10 +1,13 @@
-// Parameter keys (the key-command table's vocabulary) and the ISP command numbers used beside them.
+/// @file
+/// Parameter keys (the key-command table's vocabulary) and the ISP command numbers used beside them.
 #pragma once
 
 #include "HostTypes.h"
 
-// Keys with a row in the key-command table.
+/// @name Keys with a row in the key-command table
+/// @{
 // clang-format off
+/// Keys with a row in the key-command table (each named for what it controls).
 constexpr u32 KEY__DDE_MANUAL_STRG                     = 8240;
 constexpr u32 KEY_BRIGHTNESS                           = 34;
 constexpr u32 KEY_SATURATION                           = 2337;
@@ -171,17 +174,25 @@ constexpr u32 KEY_LDC_STRG                             = 2064;
 constexpr u32 KEY_WB_RG                                = 772;
 constexpr u32 KEY_WB_BG                                = 773;
 // clang-format on
+/// @}
 
-// Second members of the light pairs without a row of their own.
+/// @name Second members of the light pairs without a row of their own
+/// @{
+
+/// Second members of the light pairs without a row of their own.
 constexpr u32 KEY_IR_MANUAL_STRG_MEDIUM_INTELL = 201;
 constexpr u32 KEY_IR_MANUAL_STRG_FAR_INTELL = 202;
 constexpr u32 KEY_WHITE_MANUAL_STRG_MEDIUM_INTELL = 204;
 constexpr u32 KEY_WHITE_MANUAL_STRG_FAR_INTELL = 205;
+/// @}
 
-// Video-module notice that a WDR mode change begins (0) and has ended (1); no table row.
+/// Video-module notice that a WDR mode change begins (0) and has ended (1); no table row.
 constexpr u32 KEY_WDR_MODE_CHANGING = 2370;
 
-// ISP commands of keys whose command is not the key's own number.
+/// @name ISP commands of keys whose command is not the key's own number
+/// @{
+
+/// ISP commands of keys whose command is not the key's own number (each named for what it controls).
 constexpr u32 IA_CMD_IRIS_UP = 83;
 constexpr u32 IA_CMD_IRIS_DOWN = 84;
 constexpr u32 IA_CMD_IRIS_SIZE = 85;
@@ -191,8 +202,12 @@ constexpr u32 IA_CMD_WHITE_MANUAL_STRG = 170;
 constexpr u32 IA_CMD_WHITE_MANUAL_STRG_MEDIUM = 171;
 constexpr u32 IA_CMD_WHITE_MANUAL_STRG_FAR = 172;
 constexpr u32 IA_CMD_SENSOR_FPS = 2464;
+/// @}
 
-// ISP commands without a key of their own.
+/// @name ISP commands without a key of their own
+/// @{
+
+/// ISP commands without a key of their own (each named for what it controls).
 constexpr u32 IA_CMD_DN_STATE = 153;
 constexpr u32 IA_CMD_IR_LED_INFO = 178;
 constexpr u32 IA_CMD_EXPOSURE_STRATEGY = 225;
@@ -202,9 +217,10 @@ constexpr u32 IA_CMD_PTZ_RUN_STATE = 1632;
 constexpr u32 IA_CMD_AF_STATISTIC = 1648;
 constexpr u32 IA_CMD_CAMERA_VERSION = 2496;
 constexpr u32 IA_CMD_SENSOR_CHECK = 2816;
+/// @}
 
-// Exposure mode the ISP needs before an iris move or an iris position.
+/// Exposure mode the ISP needs before an iris move or an iris position.
 constexpr int IA_EXPOSE_MODE_IRIS = 3;
 
-// Number of rows of the key-command map (the catalogue's first rows).
+/// Number of rows of the key-command map (the catalogue's first rows).
 constexpr u32 KEY_CMD_ROWS = 165;

@@ -63,3 +63,6 @@ if [ "${SENSOR_FRESH_ROOT:-1}" != 0 ] && [ "$(id -u)" -eq 0 ] && command -v debo
 else
     echo "no fresh root (needs root and debootstrap): the packages' file lists and dependencies were checked above"
 fi
+
+echo "--- API reference (every warning an error)"
+cmake --build build --target doc
