@@ -141,6 +141,25 @@ TEST(CheckFixtures, EachFaultGivesItsVerdictAndAReasonToActOn)
     }
 }
 
+TEST(CheckFixtures, AKeySentOnlyWhenSetDirectlyIsReportedAfterTheBringUpAndTheRevert)
+{
+    // The frame rate goes through the user-command handler, which drops it while the channel initialises or
+    // reverts; what the ISP got before the revert must not count as the revert's.
+    ChannelCheckOptions opt;
+    opt.vecKeys = {KEY_SENSOR_FPS};
+    const CheckReport report = ProfileCopy("plain").check(opt);
+    const Row* r = rowOf(report, KEY_SENSOR_FPS);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(Verdict::Warn, r->verdict()) << reportText(report);
+    std::vector<std::string> vecWarnings;
+    for (const Finding& f : r->vecFindings)
+        if (Verdict::Warn == f.eVerdict) vecWarnings.push_back(f.strCheck + ": " + f.strReason);
+    ASSERT_EQ(2u, vecWarnings.size()) << reportText(report);
+    EXPECT_NE(std::string::npos, vecWarnings[0].find("the bring-up did not send 30 to the ISP")) << vecWarnings[0];
+    EXPECT_NE(std::string::npos, vecWarnings[1].find("the revert did not send 30 to the ISP (2464 holds 25)"))
+        << vecWarnings[1];
+}
+
 // The program on a fixture: standard output and the exit status.
 struct ProgramRun {
     std::string strOut;

@@ -5,11 +5,15 @@
 #include <set>
 
 #include "SensorKeyInfo.h"
+#include "SensorKeyVal.h"
 
 namespace sensorctl {
 namespace check {
 
 namespace {
+
+// Records of one scheme row, far above what a row holds.
+constexpr u32 kListCapacity = 512;
 
 std::string str(long p_n)
 {
@@ -239,9 +243,10 @@ private:
             m_row.fail("video", p_strWhen + ": the video module was not told " + str(v));
     }
 
-    // After a bring-up or a re-send: one of the ISP commands that carried this key's values holds v. A
-    // bring-up that did not send the command at all leaves the ISP at its reset value: reported, not failed.
-    void checkIspHolds(int v, const std::string& p_strWhen, bool p_bBringUp)
+    // After an operation (a bring-up, a revert, a switch back), with the traffic cleared before it: one of the
+    // ISP commands that carried this key's values holds v. An operation that did not send the command at all is
+    // reported, not failed, when a bring-up did not send it either: the key is sent only when set directly.
+    void checkIspHolds(int v, const std::string& p_strWhen, const std::string& p_strOperation)
     {
         if (m_setCmds.empty()) return;
         std::set<int> setCmds = m_setCmds;
@@ -250,20 +255,24 @@ private:
         std::string strHeld;
         bool bSent = false;
         for (int cmd : setCmds) {
-            const int nHeld = sim::ispValue(rig().ispChannel(), cmd);
-            if (nHeld == v) return;
             for (const sim::IspCall& call : rig().ispSets()) {
                 if (call.cmd != cmd) continue;
                 bSent = true;
                 if (callCarries(call, v)) return;
             }
+            const int nHeld = sim::ispValue(rig().ispChannel(), cmd);
+            if (nHeld == v) return;
             strHeld += (strHeld.empty() ? "" : ", ") + str(cmd) + " holds " + str(nHeld);
         }
-        if (p_bBringUp && !bSent)
-            m_row.warn("isp", p_strWhen + ": the bring-up did not send " + str(v) + " to the ISP (" + strHeld +
-                                  "): the channel drops this key's command while it initialises");
-        else
+        const bool bBringUp = "the bring-up" == p_strOperation;
+        if (bSent || !(bBringUp || m_bUnsentAtBringUp)) {
             m_row.fail("isp", p_strWhen + ": ISP command " + strHeld + ", not " + str(v));
+            return;
+        }
+        if (bBringUp) m_bUnsentAtBringUp = true;
+        m_row.warn("isp", p_strWhen + ": " + p_strOperation + " did not send " + str(v) + " to the ISP (" + strHeld +
+                              (bBringUp ? "): the channel drops this key's command while it initialises"
+                                        : "), as the bring-up did not"));
     }
 
     void checkVideoTold(int v, const std::string& p_strWhen)
@@ -353,7 +362,7 @@ private:
         int nCur = -1;
         c().getParamScheme(nCur);
         if (static_cast<u32>(nCur) == m_ctx.nScheme) {
-            checkIspHolds(v, "after a new bring-up", true);
+            checkIspHolds(v, "after a new bring-up", "the bring-up");
             if (m_bVideo) checkVideoTold(v, "after a new bring-up");
         }
         m_row.pass("bring-up", "a new bring-up reads " + str(v) + " back");
@@ -388,6 +397,10 @@ private:
                 m_row.strOutOfRange = static_cast<int>(nRow) == v
                                           ? "accepted"
                                           : "corrected to " + str(static_cast<int>(nRow)) + " at next bring-up";
+                // The listing of the whole scheme lets the ISP correct the live row first.
+                int nListed = 0;
+                if (listedValue(nListed) && nListed != static_cast<int>(nRow))
+                    m_row.strOutOfRange += ", listed as " + str(nListed) + " (the ISP's correction)";
             }
         }
         m_row.strOutOfRange = str(v) + ": " + m_row.strOutOfRange;
@@ -399,6 +412,19 @@ private:
         }
     }
 
+    // The key's value in getAllParameters' text of the current scheme.
+    bool listedValue(int& p_nValue)
+    {
+        std::string strAll;
+        c().getAllParameters(strAll);
+        std::vector<KeyVal> vecRecords(kListCapacity);
+        u32 nCount = 0;
+        keyval_str2st(strAll, vecRecords.data(), &nCount, kListCapacity);
+        for (u32 i = 0; i < nCount; ++i)
+            if (vecRecords[i].key == m_nKey) return p_nValue = static_cast<int>(vecRecords[i].value), true;
+        return false;
+    }
+
     void revert(const std::vector<int>& p_vecValues)
     {
         if (!m_bSaved) return;
@@ -408,12 +434,13 @@ private:
         if (w == m_nSaved) return;
         ownScheme();
         if (0 != c().setParameter(static_cast<int>(m_nKey), w, true)) return refused(w, -1);
+        rig().clearTraffic();
         if (!c().resetToLastParameters()) {
             m_row.fail("revert", "revert after setting " + str(w) + " answered false");
             return;
         }
         if (!readBack(m_nSaved, "revert after " + str(w), "revert")) return;
-        checkIspHolds(m_nSaved, "revert after " + str(w), false);
+        checkIspHolds(m_nSaved, "revert after " + str(w), "the revert");
         m_row.pass("revert", "set " + str(w) + ", revert brought back " + str(m_nSaved));
     }
 
@@ -448,9 +475,10 @@ private:
         u32 nOtherValue = 0;
         c().getKeyValFromCache(nOther, m_nKey, nOtherValue);
         if (!readBack(static_cast<int>(nOtherValue), "on scheme " + str(nOther), "switch")) return;
+        rig().clearTraffic();
         c().setParamScheme(static_cast<int>(m_ctx.nScheme));
         if (!readBack(m_nSaved, "back on scheme " + str(m_ctx.nScheme), "switch")) return;
-        checkIspHolds(m_nSaved, "back on scheme " + str(m_ctx.nScheme), false);
+        checkIspHolds(m_nSaved, "back on scheme " + str(m_ctx.nScheme), "the switch back");
         m_row.pass("switch", "scheme " + str(nOther) + " and back brought " + str(m_nSaved) + " back");
     }
 
@@ -471,7 +499,8 @@ private:
     bool m_bTraffic = false;  // something reached the ISP or the video module
     bool m_bVideo = false;
     bool m_bStopped = false;
-    bool m_bChanged = false;  // a value other than the factory one was taken
+    bool m_bChanged = false;          // a value other than the factory one was taken
+    bool m_bUnsentAtBringUp = false;  // a bring-up did not send the key's command
     const SensorKeyInfo* m_pInfo = nullptr;
     bool m_bLightType = false;
     int m_nLightTypeDefault = 0;
