@@ -13,6 +13,7 @@
 #include "ISensorController.h"
 #include "check/ChannelCheck.h"
 #include "check/CheckReport.h"
+#include "core/TempRoot.h"
 #include "sim/Sim.h"
 #include "ia_ioctrl.h"
 
@@ -27,14 +28,11 @@ constexpr const char* kVariants = "/hd1/moduleConfig/sensorConfig/styleDiversity
 // A copy of a shipped profile in a directory of its own, removed at the end; edits replace one exact text.
 class ProfileCopy {
 public:
-    explicit ProfileCopy(const std::string& p_strProfile) : m_strProfile(p_strProfile)
+    explicit ProfileCopy(const std::string& p_strProfile) : m_strProfile(p_strProfile), m_strTop(m_objTop.dir())
     {
-        std::string strTemplate = (fs::path(scratchBase()) / "check-test-XXXXXX").string();
-        m_strTop = mkdtemp(&strTemplate[0]);
         fs::copy(std::string(SENSOR_SOURCE_DIR) + "/devices/" + p_strProfile, dir(), fs::copy_options::recursive);
         fs::create_directories(m_strTop + "/roots");
     }
-    ~ProfileCopy() { fs::remove_all(m_strTop); }
     std::string dir() const { return m_strTop + "/profile"; }
 
     void edit(const std::string& p_strFile, const std::string& p_strFrom, const std::string& p_strTo) const
@@ -59,6 +57,7 @@ public:
 
 private:
     std::string m_strProfile;
+    sensorctl::TempRoot m_objTop;
     std::string m_strTop;
 };
 

@@ -1,7 +1,5 @@
 #include "check/ChannelCheck.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -306,14 +304,6 @@ CheckReport checkProfile(const Profile& p_objProfile, const std::vector<int>& p_
     }
     rep.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     return rep;
-}
-
-std::string scratchBase()
-{
-    const char* const kMemory = "/dev/shm";
-    if (0 == access(kMemory, W_OK | X_OK)) return kMemory;
-    std::error_code ec;
-    return std::filesystem::temp_directory_path(ec).string();
 }
 
 }  // namespace check

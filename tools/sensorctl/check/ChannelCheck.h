@@ -27,9 +27,5 @@ CheckReport checkProfile(const Profile& p_objProfile, const std::vector<int>& p_
 ChannelReport checkChannel(const Profile& p_objProfile, int p_nHostChannel, const std::string& p_strRoot,
                            const ChannelCheckOptions& p_objOptions);
 
-// Where the walk's flash roots go: a memory file system when there is one (the walk saves thousands of times,
-// and the simulated flash syncs every save), else the temporary directory.
-std::string scratchBase();
-
 }  // namespace check
 }  // namespace sensorctl

@@ -59,7 +59,7 @@ CommandRun setup(CLI::App& p_objSub)
         check::ChannelCheckOptions stOptions;
         stOptions.vecKeys = resolveKeys(*pKeys, objProfile, vecChannels.front());
 
-        TempRoot objScratch(check::scratchBase());
+        TempRoot objScratch;
         const check::CheckReport objReport = check::checkProfile(objProfile, vecChannels, objScratch.dir(), stOptions);
         if (p_objContext.json()) {
             p_objContext.printJson(check::reportJson(objReport));
