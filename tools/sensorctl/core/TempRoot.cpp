@@ -29,7 +29,9 @@ void removePendingFromSignal()
     char szFlags[] = "-rf";
     char szEnd[] = "--";
     char* argv[] = {szRm, szFlags, szEnd, g_szPending, nullptr};
-    const pid_t pid = fork();
+    // vfork, not fork: glibc's fork takes the allocator's locks first, and a signal that lands inside malloc
+    // would wait on them for ever; the child only execs.
+    const pid_t pid = vfork();
     if (0 == pid) {
         execv(szRm, argv);
         _exit(127);
