@@ -18,11 +18,13 @@ fi
 [ -n "$mirror" ] || { echo "fresh-root: no Debian package source found on this machine" >&2; exit 2; }
 
 rm -rf "$root"
-trap 'rm -rf "$root"' EXIT
+trap 'umount -l "$root/proc" 2>/dev/null || true; rm -rf "$root"' EXIT
 debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
     { tail -n 5 "$root.debootstrap.log" >&2; rm -f "$root.debootstrap.log"; exit 2; }
 rm -f "$root.debootstrap.log"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The tool finds its profiles from its own location, which it reads in /proc.
+mount -t proc proc "$root/proc" || { echo "fresh-root: cannot mount /proc in the root" >&2; exit 2; }
 mkdir -p "$root/tmp/debs" "$root/tmp/host"
 cp "$dir"/*.deb "$root/tmp/debs/"
 cp "$top"/examples/host/CMakeLists.txt "$top"/examples/host/main.cpp "$root/tmp/host/"
@@ -36,7 +38,8 @@ chroot "$root" /bin/bash -euo pipefail -c '
     apt-get install -y -q --no-install-recommends g++ cmake make >>/tmp/install.log 2>&1 ||
         { tail -n 20 /tmp/install.log; exit 1; }
     profile=/usr/share/sensorcontroller/devices/plain
-    command -v sensorctl >/dev/null && [ -d "$profile" ] || { echo "the tool or its profiles are not installed"; exit 1; }
+    # The installed tool finds the installed profiles by itself.
+    echo -n "sensorctl: "; sensorctl get 34 | grep -x "KEY_BRIGHTNESS=[0-9]*"
     cmake -S /tmp/host -B /tmp/host/build >/dev/null
     cmake --build /tmp/host/build >/dev/null
     echo -n "find_package: "; /tmp/host/build/sensorhost "$profile" | tail -n 1
