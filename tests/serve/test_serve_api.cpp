@@ -360,3 +360,28 @@ TEST(ServeLifecycle, UnusableAddressesAreOneLineOnStandardError)
     }
     EXPECT_EQ(200, objBusy.get("/api/device").status) << "the server holding the port is unharmed";
 }
+
+TEST(ServeApiLoad, StatusReadsWhileFactoryResetsRebuildTheSchemes)
+{
+    ServeProcess objServe("plain");
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nBad{0}, nReads{0};
+    // In schedule mode the status reads the scheme windows, which a factory reset frees and builds again.
+    std::vector<std::thread> vecReaders;
+    for (int nReader = 0; nReader < 3; ++nReader)
+        vecReaders.emplace_back([&] {
+            for (int i = 0; i < 5000 && !bDone; ++i) {
+                const Answer a = objServe.get("/api/status");
+                ++nReads;
+                if (200 != a.status) ++nBad;
+            }
+        });
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(200, objServe.send("PUT", "/api/params/8000", json{{"value", 1}}).status);
+        EXPECT_EQ(200, objServe.post("/api/reset").status);
+    }
+    bDone = true;
+    for (std::thread& objReader : vecReaders) objReader.join();
+    EXPECT_EQ(0, nBad.load()) << "of " << nReads.load() << " status reads";
+    EXPECT_EQ(0, objServe.stop());
+}

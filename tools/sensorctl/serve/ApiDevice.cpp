@@ -17,13 +17,19 @@ json clockJson(const SimClock::Reading& p_stNow)
 
 }  // namespace
 
+json statusOf(Session& p_objSession, std::shared_mutex& p_objResetGuard, int p_nChannel)
+{
+    std::shared_lock<std::shared_mutex> objNoReset(p_objResetGuard);
+    return status(p_objSession, p_nChannel);
+}
+
 void addDeviceRoutes(httplib::Server& p_objServer, ServeState& p_objState)
 {
     p_objServer.Get("/api/device", [&p_objState](const httplib::Request&, httplib::Response& p_objRes) {
         const Profile& objProfile = p_objState.objSession.profile();
         json jChannels = json::array();
         for (int nChannel = 1; nChannel <= p_objState.nChannels; ++nChannel) {
-            const json jStatus = status(p_objState.objSession, nChannel);
+            const json jStatus = statusOf(p_objState.objSession, p_objState.objResetGuard, nChannel);
             jChannels.push_back({{"ch", nChannel},
                                  {"thermal", jStatus["thermal"]},
                                  {"schemes", jStatus["schemes"]},
@@ -44,7 +50,7 @@ void addDeviceRoutes(httplib::Server& p_objServer, ServeState& p_objState)
     p_objServer.Get("/api/status", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
-        json jStatus = status(p_objState.objSession, nChannel);
+        json jStatus = statusOf(p_objState.objSession, p_objState.objResetGuard, nChannel);
         jStatus["sim_clock"] = clockJson(p_objState.objClock.now());
         jStatus["last_switch"] = p_objState.objWatch.last(nChannel);
         sendJson(p_objRes, 200, jStatus);

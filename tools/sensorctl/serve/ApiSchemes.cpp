@@ -69,7 +69,10 @@ void revert(const Call& p_stCall)
 void reset(const Call& p_stCall)
 {
     p_stCall.objState.objWatch.expect(p_stCall.nChannel, 0, "factory reset");
-    p_stCall.objController.resetParameters();
+    {
+        std::unique_lock<std::shared_mutex> objNoStatus(p_stCall.objState.objResetGuard);
+        p_stCall.objController.resetParameters();
+    }
     p_stCall.objState.objWatch.settle(p_stCall.nChannel);
     int nScheme = -1;
     p_stCall.objController.getParamScheme(nScheme);

@@ -4,8 +4,11 @@
 
 #include <httplib.h>
 
+#include <nlohmann/json.hpp>
+
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <tuple>
 
 #include "SimClock.h"
@@ -19,12 +22,13 @@ namespace sensorctl::serve {
 
 struct ServeState {
     ServeState(Session& p_objSession, int p_nChannels)
-        : objSession(p_objSession), nChannels(p_nChannels), objWatch(p_objSession, p_nChannels, objClock)
+        : objSession(p_objSession), nChannels(p_nChannels), objWatch(p_objSession, p_nChannels, objClock, objResetGuard)
     {
     }
 
     Session& objSession;
     const int nChannels;
+    std::shared_mutex objResetGuard;  // see statusOf
     SimClock objClock;
     SwitchWatch objWatch;
 
@@ -34,6 +38,12 @@ struct ServeState {
     std::mutex objSimMutex;
     std::set<std::tuple<int, int, int>> setFaults;
 };
+
+// The status document of a channel. It reads the scheme windows through a call the library leaves unlocked
+// (judgeCurScheme), while a factory reset frees and rebuilds those rows under the controller's lock: a reset
+// holds the guard exclusively, every status read shared. The guard is always taken before any controller
+// call and never while one is held, and the controller never calls back into the server, so no order inverts.
+nlohmann::json statusOf(Session& p_objSession, std::shared_mutex& p_objResetGuard, int p_nChannel);
 
 // Route groups, each in its own file.
 void addDeviceRoutes(httplib::Server& p_objServer, ServeState& p_objState);  // device, status, style

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "core/Params.h"
+#include "ServeState.h"
 #include "core/Session.h"
 
 namespace sensorctl::serve {
@@ -14,8 +14,12 @@ namespace {
 const auto kWatchEvery = std::chrono::milliseconds(50);
 }
 
-SwitchWatch::SwitchWatch(Session& p_objSession, int p_nChannels, const SimClock& p_objClock)
-    : m_objSession(p_objSession), m_objClock(p_objClock), m_vecRecords(static_cast<size_t>(p_nChannels))
+SwitchWatch::SwitchWatch(Session& p_objSession, int p_nChannels, const SimClock& p_objClock,
+                         std::shared_mutex& p_objResetGuard)
+    : m_objSession(p_objSession),
+      m_objClock(p_objClock),
+      m_objResetGuard(p_objResetGuard),
+      m_vecRecords(static_cast<size_t>(p_nChannels))
 {
     for (int nChannel = 1; nChannel <= p_nChannels; ++nChannel) {
         int nScheme = -1;
@@ -73,7 +77,7 @@ void SwitchWatch::observe(int p_nChannel)
         if (!stRec.strReason.empty()) return;
     }
     // A switch the sensor thread made: the controller's status says what it follows now.
-    const nlohmann::json objStatus = status(m_objSession, p_nChannel);
+    const nlohmann::json objStatus = statusOf(m_objSession, m_objResetGuard, p_nChannel);
     const std::string strReason = objStatus.value("reason", std::string("sensor thread"));
     std::lock_guard<std::mutex> objLock(m_objMutex);
     Record& stRec = m_vecRecords[static_cast<size_t>(p_nChannel - 1)];

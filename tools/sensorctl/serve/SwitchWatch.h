@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -20,7 +21,7 @@ namespace sensorctl::serve {
 
 class SwitchWatch {
 public:
-    SwitchWatch(Session& p_objSession, int p_nChannels, const SimClock& p_objClock);
+    SwitchWatch(Session& p_objSession, int p_nChannels, const SimClock& p_objClock, std::shared_mutex& p_objResetGuard);
     ~SwitchWatch();  // stops the watcher; call before the channels go down
     SwitchWatch(const SwitchWatch&) = delete;
     SwitchWatch& operator=(const SwitchWatch&) = delete;
@@ -48,6 +49,7 @@ private:
 
     Session& m_objSession;
     const SimClock& m_objClock;
+    std::shared_mutex& m_objResetGuard;
     // Orders whole observations (read the scheme, then record it), so that an older reading never lands after
     // a newer one. Taken before the controller's lock, never inside it.
     std::mutex m_objObserve;
