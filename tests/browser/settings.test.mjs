@@ -2,12 +2,14 @@
 // adjusted style, and that its controls reach the simulated ISP and the flash.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { startServer, launchBrowser, artifactPath } from "./support.mjs";
+import { startServer, launchBrowser, artifactPath, repoTop } from "./support.mjs";
 
-const profiles = ["plain", "dome", "thermal", "lpr"];
+// Every profile shipped in devices/.
+const profiles = readdirSync(path.join(repoTop, "devices"), { withFileTypes: true })
+  .filter((d) => d.isDirectory()).map((d) => d.name).sort();
 
 async function openPage(browser, server) {
   const page = await browser.context.newPage();
@@ -77,6 +79,10 @@ async function checkPageAgainstStyle(page, server, ch) {
     }
   }
   assert.equal(Object.keys(shown.rows).length, drawn, "no control beyond the style's");
+  // The preview reads this channel's own ISP: its brightness is the one the controller holds.
+  const isp = (await server.api("GET", `/api/sim/preview?ch=${ch}`)).body;
+  assert.equal(isp.brightness, values.get(34), "the preview reads the channel's ISP");
+  await page.waitForFunction((b) => JSON.parse(document.querySelector("#preview").dataset.drawn || "{}").brightness === b, isp.brightness);
   return style;
 }
 

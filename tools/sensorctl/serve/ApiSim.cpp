@@ -70,7 +70,7 @@ void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
         {
             std::lock_guard<std::mutex> objLock(p_objState.objSimMutex);
             for (int nChannel = 1; nChannel <= p_objState.nChannels; ++nChannel)
-                sim::ispSetValue(nChannel - 1, IA_CMD_DN_STATE, bNight ? 1 : 0);
+                sim::ispSetValue(p_objState.objSession.ispChannel(nChannel), IA_CMD_DN_STATE, bNight ? 1 : 0);
         }
         sendJson(p_objRes, 200, {{"night", bNight}});
     });
@@ -98,11 +98,12 @@ void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
             sendError(p_objRes, 400, "\"result\" of a failure must not be 0 (0 is success)");
             return;
         }
-        const auto tFault = std::make_tuple(nChannel - 1, static_cast<int>(nCmd), static_cast<int>(nOpt));
+        const int nIsp = p_objState.objSession.ispChannel(nChannel);
+        const auto tFault = std::make_tuple(nIsp, static_cast<int>(nCmd), static_cast<int>(nOpt));
         std::lock_guard<std::mutex> objLock(p_objState.objSimMutex);
         if (bClear) {
             p_objState.setFaults.erase(tFault);
-            sim::ispClearFail(nChannel - 1, static_cast<int>(nCmd), static_cast<int>(nOpt));
+            sim::ispClearFail(nIsp, static_cast<int>(nCmd), static_cast<int>(nOpt));
         } else {
             if (0 == p_objState.setFaults.count(tFault) && p_objState.setFaults.size() >= ServeState::kMaxFaults) {
                 sendError(p_objRes, 409,
@@ -110,7 +111,7 @@ void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
                 return;
             }
             p_objState.setFaults.insert(tFault);
-            sim::ispFail(nChannel - 1, static_cast<int>(nCmd), static_cast<int>(nOpt), static_cast<int>(nResult));
+            sim::ispFail(nIsp, static_cast<int>(nCmd), static_cast<int>(nOpt), static_cast<int>(nResult));
         }
         sendJson(p_objRes, 200,
                  {{"ch", nChannel},
@@ -124,6 +125,7 @@ void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
     p_objServer.Get("/api/sim/preview", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
+        const int nIsp = p_objState.objSession.ispChannel(nChannel);
         const std::vector<KeyVal> vecRow = currentRecords(p_objState.objSession.controller(nChannel));
         auto inScheme = [&vecRow](u32 p_nKey) {
             for (const KeyVal& stRec : vecRow)
@@ -132,8 +134,8 @@ void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
         };
         json jAnswer = {{"ch", nChannel}, {"simulated", true}};
         for (const PreviewKey& stKey : kPreviewKeys)
-            if (inScheme(stKey.nKey)) jAnswer[stKey.szName] = sim::ispValue(nChannel - 1, static_cast<int>(stKey.nKey));
-        const int nDnState = sim::ispValue(nChannel - 1, IA_CMD_DN_STATE);
+            if (inScheme(stKey.nKey)) jAnswer[stKey.szName] = sim::ispValue(nIsp, static_cast<int>(stKey.nKey));
+        const int nDnState = sim::ispValue(nIsp, IA_CMD_DN_STATE);
         jAnswer["day_night_state"] = nDnState;
         const int nDnMode = jAnswer.value("day_night_mode", 0);
         jAnswer["monochrome"] = kDnModeBlackWhite == nDnMode || (kDnModeColour != nDnMode && 0 != nDnState);
