@@ -324,6 +324,10 @@ TEST(SimIsp, TextRecords)
     ASSERT_EQ(0, isp(0, 2496, IA_CMD_OPT_GET, shortRaw.bytes));
     EXPECT_EQ('b', shortRaw.bytes[1]);
     EXPECT_EQ(sizeof(shortRaw.bytes), shortRaw.untouchedFrom(2));
+    sim::ispSetRawText(0, 2496, {});
+    Guarded emptyRaw;
+    ASSERT_EQ(0, isp(0, 2496, IA_CMD_OPT_GET, emptyRaw.bytes));
+    EXPECT_EQ(sizeof(emptyRaw.bytes), emptyRaw.untouchedFrom(0));
 }
 
 TEST(SimIsp, CallLogIsARingThatGivesItsMemoryBackOnClear)

@@ -108,7 +108,8 @@ int answerGet(IspModel& m, int channel, int cmd, unsigned char* arg, size_t size
     auto stored = m.mapStored.find(ChanCmd(channel, cmd));
     if (stored != m.mapStored.end()) {
         // Raw texts may be shorter than the record: only their own bytes are written.
-        memcpy(arg, stored->second.data(), stored->second.size() < size ? stored->second.size() : size);
+        if (!stored->second.empty())
+            memcpy(arg, stored->second.data(), stored->second.size() < size ? stored->second.size() : size);
         return 0;
     }
     memset(arg, 0, size);
