@@ -8,19 +8,6 @@
 #include <filesystem>
 #include <thread>
 
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-#define SENSOR_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SENSOR_TEST_ASAN 1
-#endif
-#endif
-#ifdef SENSOR_TEST_ASAN
-// The sanitizer runtime's own count of the heap in use (its header is not shipped with every compiler).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include "GThread.h"
 #include "HostSystem.h"
 #include "MachineInfo.h"
@@ -29,6 +16,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "QVLogger.h"
 #include "QuorvelTime.h"
 #include "RefCount.h"
+#include "ProcessUsage.h"
 #include "SensorTestSupport.h"
 #include "StringHandler.h"
 #include "function.h"
@@ -58,16 +46,6 @@ struct Guarded {
     }
     bool allUntouched() const { return sizeof(bytes) == untouchedFrom(0); }
 };
-
-// Heap bytes in use, from whichever allocator the build runs on.
-size_t heapInUse()
-{
-#ifdef SENSOR_TEST_ASAN
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 int word(const unsigned char* p, size_t index)
 {
@@ -357,12 +335,12 @@ TEST(SimIsp, CallLogIsARingThatGivesItsMemoryBackOnClear)
     EXPECT_EQ(0u, sim::ispCallsDropped());
 
     sim::setIspCallCapacity(sim::kDefaultLogCapacity);
-    const size_t nBefore = heapInUse();
+    const size_t nBefore = sensortest::heapInUse();
     for (int i = 0; i < 200000; ++i) isp(0, 34, IA_CMD_OPT_SET, &v);
-    const size_t nFull = heapInUse();
+    const size_t nFull = sensortest::heapInUse();
     EXPECT_GT(nFull, nBefore + 200000 * sizeof(int));
     sim::clearIspCalls();
-    EXPECT_LT(heapInUse(), nBefore + (nFull - nBefore) / 10) << "clear keeps the log's memory";
+    EXPECT_LT(sensortest::heapInUse(), nBefore + (nFull - nBefore) / 10) << "clear keeps the log's memory";
 }
 
 TEST(SimIsp, ConcurrentCallersAreAllLogged)

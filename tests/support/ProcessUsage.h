@@ -1,0 +1,19 @@
+// What the test process holds: heap bytes in use, resident memory, open descriptors and threads.
+#pragma once
+
+#include <cstddef>
+
+namespace sensortest {
+
+// Heap bytes in use, from whichever allocator the build runs on (a sanitizer's or the C library's).
+size_t heapInUse();
+
+struct ProcessUsage {
+    size_t heap;
+    long residentKiB;
+    int descriptors;
+    int threads;
+};
+ProcessUsage processUsage();
+
+}  // namespace sensortest

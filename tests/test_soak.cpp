@@ -1,0 +1,115 @@
+// Bring-up cycles and factory resets, on one controller and on both channels of a two-sensor camera together:
+// heap, resident memory, descriptors and threads come back to where they were. The soak stage runs it with
+// many cycles under LeakSanitizer (SENSOR_SOAK_CYCLES; default 20).
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "ProcessUsage.h"
+#include "bringup_fixture.h"
+
+using namespace sensortest;
+using namespace bringup;
+
+namespace {
+
+int soakCycles()
+{
+    const char* szCycles = getenv("SENSOR_SOAK_CYCLES");
+    return szCycles ? atoi(szCycles) : 20;
+}
+
+// Growth allowed over the second half of the cycles: allocator and page noise, far below one cycle's
+// allocations (a scheme store, a style, a thread) lost per cycle.
+const size_t kHeapSlack = 16 * 1024;
+const long kResidentSlackKiB = 1024;
+
+std::vector<ModuleConfigure> machineModules()
+{
+    MachineInfo info;
+    EXPECT_TRUE(SystemInfoParser::parseMachineInfo(kMachineFile, info));
+    std::vector<ModuleConfigure> modules;
+    EXPECT_TRUE(ModuleConfigureParser::parse(kModuleFile, info.getHardwareModel(), info.getHardwareCode(), modules));
+    return modules;
+}
+
+// Runs the cycle a few times to settle caches, then the given count; what the process holds halfway and at
+// the end must match.
+void soak(const char* p_szWhat, const std::vector<sim::VideoModule*>& p_vecVideos,
+          const std::function<void(int)>& p_fnCycle)
+{
+    auto cycle = [&](int i) {
+        p_fnCycle(i);
+        // The simulator's records of commands, ISP calls and notices are the test's, not the library's.
+        sim::clearCommands();
+        sim::clearIspCalls();
+        for (sim::VideoModule* pVideo : p_vecVideos) pVideo->clearNotices();
+    };
+    for (int i = 0; i < 3; ++i) cycle(i);
+    const int nCycles = soakCycles();
+    ProcessUsage stMid = processUsage();
+    for (int i = 0; i < nCycles; ++i) {
+        cycle(i);
+        if (i == nCycles / 2) stMid = processUsage();
+    }
+    const ProcessUsage stEnd = processUsage();
+    EXPECT_EQ(stMid.descriptors, stEnd.descriptors);
+    EXPECT_EQ(stMid.threads, stEnd.threads);
+    EXPECT_LE(stEnd.heap, stMid.heap + kHeapSlack);
+    EXPECT_LE(stEnd.residentKiB, stMid.residentKiB + kResidentSlackKiB);
+    printf(
+        "soak: %s, %d cycles: heap %zu -> %zu bytes, resident %ld -> %ld KiB, descriptors %d -> %d, threads %d -> %d\n",
+        p_szWhat, nCycles, stMid.heap, stEnd.heap, stMid.residentKiB, stEnd.residentKiB, stMid.descriptors,
+        stEnd.descriptors, stMid.threads, stEnd.threads);
+}
+
+class PlainSoakTest : public ProfileTest {
+protected:
+    PlainSoakTest() { setDebugFile(root, -1); }
+};
+
+TEST_F(PlainSoakTest, BringUpsAndFactoryResetsOfOneControllerHoldNothingBack)
+{
+    ISensorController c;
+    c.setChannelID(1);
+    c.setVideoStreamModule(&video);
+    soak("one controller", {&video}, [&](int i) {
+        ASSERT_TRUE(c.init(module(3, kPlainDetail)));
+        c.setParameter(KEY_BRIGHTNESS, 40 + i % 20, true);
+        if (0 == i % 4) {
+            ASSERT_TRUE(c.resetParameters());
+        }
+        c.uinit();
+    });
+}
+
+class ThermalSoakTest : public ProfileTest {
+protected:
+    ThermalSoakTest() : ProfileTest("thermal") { setDebugFile(root, -1); }
+    sim::VideoModule thermalVideo;
+};
+
+TEST_F(ThermalSoakTest, BothChannelsBroughtUpResetAndDownTogetherHoldNothingBack)
+{
+    const std::vector<ModuleConfigure> modules = machineModules();
+    ASSERT_EQ(2u, modules.size());
+    ISensorController visible;
+    ISensorController thermal;
+    visible.setChannelID(1);
+    visible.setVideoStreamModule(&video);
+    thermal.setChannelID(2);
+    thermal.setVideoStreamModule(&thermalVideo);
+    auto together = [&](const std::function<void(ISensorController&, const ModuleConfigure&)>& what) {
+        std::thread t([&] { what(thermal, modules[1]); });
+        what(visible, modules[0]);
+        t.join();
+    };
+    soak("two thermal-camera channels", {&video, &thermalVideo}, [&](int i) {
+        together([](ISensorController& c, const ModuleConfigure& m) { EXPECT_TRUE(c.init(m)); });
+        if (0 == i % 4)
+            together([](ISensorController& c, const ModuleConfigure&) { EXPECT_TRUE(c.resetParameters()); });
+        together([](ISensorController& c, const ModuleConfigure&) { c.uinit(); });
+    });
+}
+
+}  // namespace
