@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "InternalSupport.h"
 #include "bringup_fixture.h"
 
 using namespace sensortest;
