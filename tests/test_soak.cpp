@@ -2,6 +2,7 @@
 // heap, resident memory, descriptors and threads come back to where they were. The soak stage runs it with
 // many cycles under LeakSanitizer (SENSOR_SOAK_CYCLES; default 20).
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -33,6 +34,15 @@ std::vector<ModuleConfigure> machineModules()
     return modules;
 }
 
+// Resident memory says something only when freed memory is reused: not while a sanitizer holds it in
+// quarantine (the soak stage turns that off).
+bool freedMemoryIsReused()
+{
+    if (0 == heapInUseBySanitizer()) return true;
+    const char* szOptions = getenv("ASAN_OPTIONS");
+    return nullptr != szOptions && nullptr != strstr(szOptions, "quarantine_size_mb=0");
+}
+
 // Runs the cycle a few times to settle caches, then the given count; what the process holds halfway and at
 // the end must match.
 void soak(const char* p_szWhat, const std::vector<sim::VideoModule*>& p_vecVideos,
@@ -56,7 +66,9 @@ void soak(const char* p_szWhat, const std::vector<sim::VideoModule*>& p_vecVideo
     EXPECT_EQ(stMid.descriptors, stEnd.descriptors);
     EXPECT_EQ(stMid.threads, stEnd.threads);
     EXPECT_LE(stEnd.heap, stMid.heap + kHeapSlack);
-    EXPECT_LE(stEnd.residentKiB, stMid.residentKiB + kResidentSlackKiB);
+    if (freedMemoryIsReused()) {
+        EXPECT_LE(stEnd.residentKiB, stMid.residentKiB + kResidentSlackKiB);
+    }
     printf(
         "soak: %s, %d cycles: heap %zu -> %zu bytes, resident %ld -> %ld KiB, descriptors %d -> %d, threads %d -> %d\n",
         p_szWhat, nCycles, stMid.heap, stEnd.heap, stMid.residentKiB, stEnd.residentKiB, stMid.descriptors,

@@ -11,10 +11,15 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak)
 
 namespace sensortest {
 
+size_t heapInUseBySanitizer()
+{
+    return nullptr != &__sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0;
+}
+
 size_t heapInUse()
 {
-    if (nullptr != &__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
-    return mallinfo2().uordblks;
+    const size_t nSanitizer = heapInUseBySanitizer();
+    return 0 != nSanitizer ? nSanitizer : mallinfo2().uordblks;
 }
 
 namespace {
