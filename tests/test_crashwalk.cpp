@@ -156,7 +156,7 @@ TEST_F(CrashWalkTest, ThePlainScriptIsRepeatableAndEveryTellingStepSucceeds)
     EXPECT_EQ(a.after.front(), a.after.back());
 }
 
-TEST_F(CrashWalkTest, APowerCutAtAnyChangeLeavesEverySchemeWholeOldOrWholeNew)
+TEST_F(CrashWalkTest, APowerCutAtAnyChangeLeavesEverySchemeWholeOldOrWholeNewAndNoSaveLies)
 {
     const Reference ref = referenceRun();
     const std::vector<Step> steps = script();
@@ -188,9 +188,8 @@ TEST_F(CrashWalkTest, APowerCutAtAnyChangeLeavesEverySchemeWholeOldOrWholeNew)
                 for (const std::string& f : watchedFiles()) {
                     const std::string& before = ref.after[k > 0 ? k - 1 : 0].at(f);
                     if (ref.after[k].at(f) == before || atCut.at(f) == ref.after[k].at(f)) continue;
-                    // The parameter-file writer still answers 0 whatever happened: counted and shown until
-                    // its callers get the truth.
                     ++nLies;
+                    ADD_FAILURE() << steps[k].name << " answered 0 but " << f << " does not hold what it wrote";
                 }
             }
 

@@ -375,7 +375,8 @@ bool fileSync(FILE* p_pFile)
     std::lock_guard<std::mutex> guard(s.lock);
     if (dead(s)) return false;
     if (refused(s, count(s, FileOp::Sync, true))) return false;
-    if (0 != fflush(p_pFile) || 0 != fsync(fileno(p_pFile))) return false;
+    // The model keeps what is durable; the disk under the simulation need not be synced for it.
+    if (0 != fflush(p_pFile)) return false;
     if (Node* pNode = nodeOfFd(s, fileno(p_pFile))) {
         // The descriptor may be write-only: read the same file through its own entry.
         pNode->durable = readPath("/proc/self/fd/" + std::to_string(fileno(p_pFile)));
@@ -453,7 +454,7 @@ int dirSync(const char* p_szDir)
     }
     int fd = open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
-    int nRet = fsync(fd);
+    int nRet = s.armed ? 0 : fsync(fd);
     close(fd);
     if (0 != nRet || !s.armed) return nRet;
     std::string strParent = strDir;
