@@ -44,6 +44,8 @@ endforeach()
 
 # The tool and the profiles it runs on (found at <bindir>/../share/sensorcontroller/devices).
 if(TARGET sensorctl)
+  # Installed anywhere, the tool finds the libraries installed beside it.
+  set_target_properties(sensorctl PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
   install(TARGETS sensorctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/devices/ DESTINATION ${SENSOR_INSTALL_DEVICESDIR} COMPONENT tool)
 endif()

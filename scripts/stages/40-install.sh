@@ -16,7 +16,7 @@ libdir="$stage/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' build/CMakeCache.txt)
 profile="$stage/share/sensorcontroller/devices/plain"
 
 echo "--- the installed tool on the installed profiles"
-LD_LIBRARY_PATH="$libdir" "$stage/bin/sensorctl" get 34 | grep -x "KEY_BRIGHTNESS=[0-9]*"
+"$stage/bin/sensorctl" get 34 | grep -x "KEY_BRIGHTNESS=[0-9]*"
 
 echo "--- host built with find_package(SensorController)"
 cmake -S examples/host -B "$out/host-cmake" -DCMAKE_PREFIX_PATH="$stage" >"$out/host-cmake.log"

@@ -2,7 +2,12 @@
 // kind of bad input, and concurrent clients while the sensor thread switches schemes at a fast clock.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -128,6 +133,39 @@ TEST_F(ServeApi, ChangesReachTheIspAndSaveRevertResetActOnTheFlash)
     EXPECT_FALSE(m_objServe.post("/api/flush").body["saved"].get<bool>());
     EXPECT_EQ(0, m_objServe.send("POST", "/api/mode", json{{"mode", 0}}).body["mode"]);
     EXPECT_FALSE(m_objServe.get("/api/status").body["auto_switch"].get<bool>());
+}
+
+// The status line of a request sent as the bytes given, on a kept-alive connection; "" when no answer came
+// within the time.
+std::string rawStatusLine(int p_nPort, const std::string& p_strRequest, int p_nMillis)
+{
+    const int nFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in stAddr{};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(static_cast<uint16_t>(p_nPort));
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string strAnswer;
+    if (0 == connect(nFd, reinterpret_cast<sockaddr*>(&stAddr), sizeof(stAddr)) &&
+        static_cast<ssize_t>(p_strRequest.size()) == write(nFd, p_strRequest.data(), p_strRequest.size())) {
+        pollfd stPoll{nFd, POLLIN, 0};
+        char szBuf[512];
+        while (strAnswer.find("\r\n") == std::string::npos && poll(&stPoll, 1, p_nMillis) > 0) {
+            const ssize_t n = read(nFd, szBuf, sizeof(szBuf));
+            if (n <= 0) break;
+            strAnswer.append(szBuf, static_cast<size_t>(n));
+        }
+    }
+    close(nFd);
+    return strAnswer.substr(0, strAnswer.find("\r\n"));
+}
+
+TEST_F(ServeApi, PostsWithoutABodyAreAnsweredAtOnce)
+{
+    // As `curl -X POST URL` sends them: no Content-Length, connection kept alive.
+    for (const char* szPath : {"/api/flush", "/api/revert"}) {
+        const std::string strRequest = std::string("POST ") + szPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        EXPECT_EQ("HTTP/1.1 200 OK", rawStatusLine(m_objServe.port(), strRequest, 2000)) << szPath;
+    }
 }
 
 TEST_F(ServeApi, SaveExplainsTheWindowsFlushRefuses)

@@ -85,6 +85,14 @@ HttpHost::HttpHost()
     m_objServer.set_keep_alive_timeout(2);
     m_objServer.set_keep_alive_max_count(100);
 
+    // A request with neither Content-Length nor Transfer-Encoding has an empty body (as `curl -X POST` sends
+    // it); the library would otherwise wait for the peer to close and then refuse it.
+    m_objServer.set_pre_routing_handler([](const httplib::Request& p_objReq, httplib::Response&) {
+        if (!p_objReq.has_header("Content-Length") && !p_objReq.has_header("Transfer-Encoding"))
+            const_cast<httplib::Request&>(p_objReq).headers.emplace("Content-Length", "0");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
     // Refusals made by the server itself (oversized body, unknown path, bad request line) speak JSON too.
     m_objServer.set_error_handler([](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
         if (!p_objRes.body.empty()) return;
