@@ -4,7 +4,9 @@ the files it leaves. SENSORCTL names the binary, SENSOR_SOURCE_DIR the source tr
 
 import json
 import os
+import pty
 import re
+import select
 import shutil
 import signal
 import struct
@@ -37,6 +39,15 @@ def records(path):
     with open(path, "rb") as f:
         data = f.read()
     return [struct.unpack_from("<II", data, i) for i in range(0, len(data) - len(data) % 8, 8)]
+
+
+def tree(top):
+    """Every file under a directory, by relative path, with its bytes."""
+    files = {}
+    for d, _, names in os.walk(top):
+        for name in names:
+            files[os.path.relpath(os.path.join(d, name), top)] = read(os.path.join(d, name), binary=True)
+    return files
 
 
 def saved(path, key):
@@ -151,6 +162,23 @@ class RoundTripTest(ToolTest):
         self.assertEqual(["notes.txt"], os.listdir(self.root))
 
 
+    def test_a_kept_root_is_refused_for_another_device(self):
+        self.ok("--device", "dome", "set", "brightness=61")
+        laid = tree(self.root)
+        for device, asked in (("plain", "device type 1, hardware QV-C3 / IPC-A1"),
+                              ("thermal", "device type 14, hardware QV-T2 / TB-384")):
+            with self.subTest(device):
+                r = self.sensorctl("--device", device, "status")
+                self.assertEqual(EXIT_USAGE, r.code)
+                self.assertEqual("", r.out)
+                self.assertEqual("sensorctl: flash root %s was laid for device type 4, hardware QV-D5 / SD-Z12, not for "
+                                 "--device %s (%s); give its own --device or another --root\n"
+                                 % (self.root, device, asked), r.err)
+        now = tree(self.root)
+        self.assertEqual(laid, now)
+        self.assertEqual("KEY_BRIGHTNESS=61\n", self.ok("--device", "dome", "get", "brightness").out)
+
+
 class RefusalTest(ToolTest):
     def test_values_outside_the_adjusted_style_are_refused_unless_forced(self):
         cases = [
@@ -185,6 +213,10 @@ class RefusalTest(ToolTest):
             (["scheme", "9"], "no scheme 9"),
             (["mode", "sometimes"], "expected normal, schedule or daynight"),
             (["--time", "25:00", "status"], "not a time HH:MM"),
+            (["set", "gamma=Nope"],
+             "KEY_GAMMA: 'Nope' is neither a number nor an item label (allowed: 0: Linear, 1: Standard, 2: HighContrast)"),
+            (["frob"], "sensorctl: unknown command 'frob' (see sensorctl --help)"),
+            (["--channel", "1", "frob", "brightness"], "unknown command 'frob'"),
         ]
         for args, message in cases:
             with self.subTest(args):
@@ -192,6 +224,36 @@ class RefusalTest(ToolTest):
                 self.assertEqual(EXIT_USAGE, r.code)
                 self.assertEqual(1, len(r.err.splitlines()), r.err)
                 self.assertIn(message, r.err)
+
+
+    def test_a_key_outside_the_channels_schemes_is_refused_and_nothing_is_applied(self):
+        self.ok("set", "brightness=60")
+        before = read(self.flash(SCHEME0), binary=True)
+        # 8201 is a catalogue key (the palette) that the plain device's schemes do not hold.
+        for args in (["set", "99999=5"], ["set", "--force", "brightness=70", "99999=5"], ["set", "8201=1"]):
+            with self.subTest(args):
+                r = self.sensorctl(*args)
+                self.assertEqual(EXIT_USAGE, r.code)
+                self.assertEqual("", r.out)
+                self.assertEqual(1, len(r.err.splitlines()), r.err)
+                self.assertRegex(r.err, r"^sensorctl: (99999|KEY_\w+): not a parameter of this channel's schemes\n$")
+                self.assertEqual(before, read(self.flash(SCHEME0), binary=True))
+                self.assertEqual("KEY_BRIGHTNESS=60\n", self.ok("get", "brightness").out)
+
+    def test_with_json_an_error_is_also_a_document_on_standard_output(self):
+        cases = [
+            (["get", "frobnicate"], EXIT_USAGE),
+            (["set", "brightness=120"], EXIT_USAGE),
+            (["set", "99999=5"], EXIT_USAGE),
+            (["frob"], EXIT_USAGE),
+            (["--channel", "3", "status"], EXIT_USAGE),
+        ]
+        for args, code in cases:
+            with self.subTest(args):
+                r = self.sensorctl("--json", *args)
+                self.assertEqual(code, r.code)
+                self.assertEqual(1, len(r.err.splitlines()), r.err)
+                self.assertEqual({"error": r.err[len("sensorctl: "):].rstrip("\n")}, r.json())
 
 
 class ListTest(ToolTest):
@@ -345,6 +407,40 @@ class ShellTest(ToolTest):
         self.assertEqual(EXIT_FAILED, r.code)
         self.assertIn("KEY_BRIGHTNESS=70: failed", r.out)
         self.assertIn("line 2: ", r.err)
+
+
+    def test_on_a_terminal_the_prompt_shows_and_tab_completes_a_key_name(self):
+        # Without --verbose the library's traces go nowhere; the editor must still reach the terminal.
+        pid, fd = pty.fork()
+        if pid == 0:
+            env = dict(self.env, TERM="xterm")
+            os.execve(SENSORCTL, [SENSORCTL, "--root", self.root, "shell"], env)
+        seen = b""
+
+        def read_until(marker, timeout=30):
+            nonlocal seen
+            end = time.time() + timeout
+            while marker not in seen and time.time() < end:
+                if select.select([fd], [], [], 0.2)[0]:
+                    try:
+                        seen += os.read(fd, 4096)
+                    except OSError:
+                        break
+            return marker in seen
+
+        try:
+            self.assertTrue(read_until(b"sensorctl> "), seen)
+            os.write(fd, b"get KEY_BRIG\t")
+            self.assertTrue(read_until(b"HTNESS"), seen)
+            os.write(fd, b"\r")
+            self.assertTrue(read_until(b"KEY_BRIGHTNESS=50\r\n"), seen)
+            self.assertTrue(read_until(b"KEY_BRIGHTNESS=50\r\nsensorctl> "), seen)
+            os.write(fd, b"quit\r")
+            read_until(b"never", timeout=2)
+        finally:
+            _, status = os.waitpid(pid, 0)
+            os.close(fd)
+        self.assertEqual(0, os.waitstatus_to_exitcode(status), seen)
 
 
 class LintTest(ToolTest):

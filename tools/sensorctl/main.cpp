@@ -29,7 +29,13 @@ int main(int argc, char** argv)
         if (0 == e.get_exit_code()) return objApp.exit(e);
         std::ostringstream objOut, objErr;
         objApp.exit(e, objOut, objErr);
-        complain(e.what() + std::string(" (see sensorctl --help)"));
+        // A word where the command belongs that names none: say so rather than that a command is missing.
+        const std::vector<std::string> vecLeft = objApp.remaining();
+        const bool bUnknownCommand =
+            !objCommands.chosen() && !vecLeft.empty() && !vecLeft.front().empty() && '-' != vecLeft.front()[0];
+        reportError(objApp.get_option("--json")->count() > 0, "",
+                    (bUnknownCommand ? "unknown command '" + vecLeft.front() + "'" : std::string(e.what())) +
+                        " (see sensorctl --help)");
         return kExitUsage;
     }
     Console::setUp(stOptions.bVerbose);

@@ -94,6 +94,9 @@ public:
     explicit LineSource(bool p_bInteractive) : m_bInteractive(p_bInteractive)
     {
         if (!m_bInteractive) return;
+        // Standard output now carries the library's traces (or nothing): the editor writes to the terminal.
+        rl_instream = stdin;
+        rl_outstream = Console::terminal();
         rl_attempted_completion_function = complete;
     }
     bool next(std::string& p_strLine)

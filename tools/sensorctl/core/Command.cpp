@@ -135,12 +135,19 @@ int runCommand(const CommandRun& p_fnRun, Context& p_objContext, const std::stri
         if (nullptr != p_pbComplained) *p_pbComplained = false;
         return nExit;
     } catch (const ToolError& e) {
-        complain(p_strWhere + e.what());
+        reportError(p_objContext.json(), p_strWhere, e.what());
         return e.exitCode();
     } catch (const std::exception& e) {
-        complain(p_strWhere + e.what());
+        reportError(p_objContext.json(), p_strWhere, e.what());
         return kExitFailed;
     }
+}
+
+void reportError(bool p_bJson, const std::string& p_strWhere, const std::string& p_strError)
+{
+    // A script reading --json answers gets a document on standard output whatever happened.
+    if (p_bJson) sayText(nlohmann::json{{"error", p_strError}}.dump() + "\n");
+    complain(p_strWhere + p_strError);
 }
 
 }  // namespace sensorctl

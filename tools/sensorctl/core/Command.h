@@ -99,6 +99,9 @@ private:
 int runCommand(const CommandRun& p_fnRun, Context& p_objContext, const std::string& p_strWhere = "",
                bool* p_pbComplained = nullptr);
 
+// One line on standard error (after p_strWhere); with --json also {"error": TEXT} on standard output.
+void reportError(bool p_bJson, const std::string& p_strWhere, const std::string& p_strError);
+
 struct CommandRegistration {
     explicit CommandRegistration(CommandSpec p_stSpec) { registerCommand(std::move(p_stSpec)); }
 };

@@ -14,6 +14,9 @@ public:
     static void setUp(bool p_bVerbose);
     // Where answers go: the original standard output (before setUp, stdout itself).
     static FILE* answer();
+    // The original standard output for an interactive console's own prompt and line editing, which must reach
+    // the terminal whatever becomes of the library's traces.
+    static FILE* terminal() { return answer(); }
     static bool verbose();
     // Writes any pending answer and library output.
     static void flush();

@@ -66,6 +66,15 @@ std::vector<KeyVal> currentRecords(ISensorController& p_objController)
     return vecRecords;
 }
 
+const char* const kNotSchemeParameter = "not a parameter of this channel's schemes";
+
+bool isSchemeParameter(ISensorController& p_objController, u32 p_nKey)
+{
+    for (const KeyVal& stRecord : currentRecords(p_objController))
+        if (stRecord.key == p_nKey) return true;
+    return false;
+}
+
 nlohmann::json listParameters(ISensorController& p_objController, const Style& p_objAdjusted, bool p_bAll)
 {
     nlohmann::json jList = nlohmann::json::array();
@@ -118,7 +127,9 @@ Assignment parseAssignment(const std::string& p_strText, const Style& p_objAdjus
             return stAssignment;
         }
     std::string strAllowed = nullptr != pParam ? pParam->allowedText() : "";
-    throw usageError(keyName(stAssignment.nKey) + ": '" + strValue + "' is not a number" +
+    const bool bHasItems = nullptr != pParam && !pParam->vecItems.empty();
+    throw usageError(keyName(stAssignment.nKey) + ": '" + strValue + "' is " +
+                     (bHasItems ? "neither a number nor an item label" : "not a number") +
                      (strAllowed.empty() ? std::string() : " (allowed: " + strAllowed + ")"));
 }
 
@@ -133,6 +144,9 @@ std::string refusal(const Assignment& p_stAssignment, const Style& p_objAdjusted
 nlohmann::json setParameters(ISensorController& p_objController, const Style& p_objAdjusted,
                              const std::vector<Assignment>& p_vecAssignments, bool p_bForce, bool p_bNoFlush)
 {
+    for (const Assignment& stAssignment : p_vecAssignments)
+        if (!isSchemeParameter(p_objController, stAssignment.nKey))
+            throw usageError(keyName(stAssignment.nKey) + ": " + kNotSchemeParameter);
     if (!p_bForce)
         for (const Assignment& stAssignment : p_vecAssignments) {
             const std::string strRefusal = refusal(stAssignment, p_objAdjusted);

@@ -15,6 +15,12 @@ namespace sensorctl {
 // The current scheme's records, in row order (getAllParameters).
 std::vector<KeyVal> currentRecords(ISensorController& p_objController);
 
+// Whether the key has a record in the current scheme. Every scheme of a channel holds the same keys, so a key
+// without one is no parameter of the channel: the controller would answer a set with success and keep nothing.
+bool isSchemeParameter(ISensorController& p_objController, u32 p_nKey);
+// Why such a key is refused: "not a parameter of this channel's schemes".
+extern const char* const kNotSchemeParameter;
+
 // list: one object per key of the current scheme, in row order:
 //   {key, name, value, label, type, default, min, max, items: [{index, label}], flags: [...]}
 // label..items where the adjusted style gives them; flags: stored-only, no-map-row, hidden, video.
@@ -36,8 +42,9 @@ Assignment parseAssignment(const std::string& p_strText, const Style& p_objAdjus
 // The usage error for a value the adjusted style does not allow ("" when it allows it).
 std::string refusal(const Assignment& p_stAssignment, const Style& p_objAdjusted);
 
-// set: checks every value against the adjusted style first (a refusal is a usage error and nothing is applied,
-// unless p_bForce), then applies each with saving in the current scheme and flushes unless p_bNoFlush.
+// set: checks every key against the current scheme and every value against the adjusted style first (a refusal
+// is a usage error and nothing is applied; p_bForce lets values through, never keys), then applies each with saving in
+// the current scheme and flushes unless p_bNoFlush.
 //   {results: [{key, name, value, result, ok}], flush: {result, ok} | null, ok}
 nlohmann::json setParameters(ISensorController& p_objController, const Style& p_objAdjusted,
                              const std::vector<Assignment>& p_vecAssignments, bool p_bForce, bool p_bNoFlush);

@@ -27,6 +27,30 @@ void layFromProfile(const Profile& p_objProfile, const std::string& p_strRoot)
         throw failure("cannot lay the flash root " + p_strRoot + " from " + p_objProfile.dir() + ": " + ec.message());
 }
 
+std::string machineText(const MachineInfo& p_objMachine)
+{
+    return "device type " + std::to_string(p_objMachine.getDeviceType()) + ", hardware " +
+           p_objMachine.getHardwareModel() + " / " + p_objMachine.getHardwareCode();
+}
+
+// A kept root belongs to the machine it was laid for: running another profile's camera on it would mix two
+// devices' flash files, and a factory reset would delete files by the wrong device's list.
+void requireSameMachine(const Profile& p_objProfile, const std::string& p_strRoot)
+{
+    MachineInfo objRootMachine;
+    const std::string strPath = p_strRoot + kMachineInfoPath;
+    if (!SystemInfoParser::parseMachineInfo(Profile::unrooted(strPath), objRootMachine))
+        throw usageError("flash root " + p_strRoot + ": " + strPath + " holds no deviceType");
+    const MachineInfo& objAsked = p_objProfile.machine();
+    if (objRootMachine.getDeviceType() == objAsked.getDeviceType() &&
+        objRootMachine.getHardwareModel() == objAsked.getHardwareModel() &&
+        objRootMachine.getHardwareCode() == objAsked.getHardwareCode())
+        return;
+    throw usageError("flash root " + p_strRoot + " was laid for " + machineText(objRootMachine) +
+                     ", not for --device " + p_objProfile.name() + " (" + machineText(objAsked) +
+                     "); give its own --device or another --root");
+}
+
 }  // namespace
 
 std::optional<std::pair<int, int>> parseClock(const std::string& p_strText)
@@ -60,6 +84,8 @@ Session::Session(const Profile& p_objProfile, const std::string& p_strRoot)
         } else if (!fs::exists(m_strRoot + kMachineInfoPath)) {
             // Never run the camera (whose factory reset deletes files) on a directory that is not a flash tree.
             throw usageError("flash root " + m_strRoot + " is not empty and holds no " + kMachineInfoPath);
+        } else {
+            requireSameMachine(m_objProfile, m_strRoot);
         }
     }
     sim::setTimeScale(kCommandTimeScale);
