@@ -17,7 +17,8 @@ CommandRun setup(CLI::App& p_objSub)
 {
     auto pOptions = std::make_shared<ModeOptions>();
     p_objSub.add_option("M", pOptions->strMode, "normal, schedule or daynight (or 0, 1, 2)");
-    p_objSub.add_option("--auto", pOptions->strAuto, "on or off: whether the sensor thread may switch schemes");
+    p_objSub.add_option("--auto", pOptions->strAuto,
+                        "on or off: whether the sensor thread may switch schemes (for this process or shell session)");
     return [pOptions](Context& p_objContext) {
         ISensorController& objController = p_objContext.controller();
         int nExit = kExitOk;

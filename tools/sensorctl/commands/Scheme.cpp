@@ -35,6 +35,7 @@ CommandRun setup(CLI::App& p_objSub)
 
 }  // namespace
 
-SENSORCTL_COMMAND({"scheme", "show the current scheme, or make scheme N current", setup});
+SENSORCTL_COMMAND({"scheme", "show the current scheme, or make scheme N current (for this process or shell session)",
+                   setup});
 
 }  // namespace sensorctl
