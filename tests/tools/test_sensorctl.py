@@ -413,8 +413,10 @@ class ShellTest(ToolTest):
         # Without --verbose the library's traces go nowhere; the editor must still reach the terminal.
         pid, fd = pty.fork()
         if pid == 0:
-            env = dict(self.env, TERM="xterm")
-            os.execve(SENSORCTL, [SENSORCTL, "--root", self.root, "shell"], env)
+            try:
+                os.execve(SENSORCTL, [SENSORCTL, "--root", self.root, "shell"], dict(self.env, TERM="xterm"))
+            finally:
+                os._exit(127)
         seen = b""
 
         def read_until(marker, timeout=30):
@@ -436,11 +438,15 @@ class ShellTest(ToolTest):
             self.assertTrue(read_until(b"KEY_BRIGHTNESS=50\r\n"), seen)
             self.assertTrue(read_until(b"KEY_BRIGHTNESS=50\r\nsensorctl> "), seen)
             os.write(fd, b"quit\r")
-            read_until(b"never", timeout=2)
-        finally:
+            read_until(b"never")  # until the shell ends and its terminal closes
             _, status = os.waitpid(pid, 0)
+            pid = None
+            self.assertEqual(0, os.waitstatus_to_exitcode(status), seen)
+        finally:
+            if pid is not None:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
             os.close(fd)
-        self.assertEqual(0, os.waitstatus_to_exitcode(status), seen)
 
 
 class LintTest(ToolTest):
