@@ -88,7 +88,7 @@ public:
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// Any host thread.
     /// @return 0 for a valid window; 505 start after 24:00, 506 end after 24:00, 507 empty or inverted window.
-    int paramCheck();
+    int paramCheck() SENSOR_REQUIRES(m_objMutex);
     /// Kept for the host's interface; does nothing.
     /// Takes no lock. Called from: any host thread.
     void printDebugMsg();
@@ -122,18 +122,18 @@ public:
     /// The thread of the calling operation.
     /// @return the record's position; -1 when the row has no such key; -2 when p_bAnyScheme is false and p_nScheme is
     /// the factory row or beyond.
-    int setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, bool p_bAnyScheme);
+    int setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, bool p_bAnyScheme) SENSOR_REQUIRES(m_objMutex);
     /// Reads one value from row p_nScheme of the scheme store (the factory row included).
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread of the calling operation.
     /// @return the record's position; -1 when the row has no such key or the scheme is out of range (p_nVal then
     /// untouched).
-    int getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal);
+    int getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal) SENSOR_REQUIRES(m_objMutex);
     /// Whether the record equals the value the scheme in force holds (during a switch, the scheme switched from).
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread of the calling operation.
     /// @return false when the key is absent.
-    bool isKeyValSame(const KeyVal& p_stKeyVal);
+    bool isKeyValSame(const KeyVal& p_stKeyVal) SENSOR_REQUIRES(m_objMutex);
 
     // --- bring-up ---
     /// Brings the channel up from its module configuration: system configuration and merged style, factory set,
@@ -141,34 +141,34 @@ public:
     /// starting scheme, one sensor pass, the sensor thread, the interface flags.
     /// Takes no lock: call it while nothing else uses this controller. Called from: a host thread.
     /// @return true; every failed step is reported by a check and the next step runs on what it left.
-    bool init(const ModuleConfigure& p_objConfigure);
+    bool init(const ModuleConfigure& p_objConfigure) SENSOR_NO_THREAD_SAFETY_ANALYSIS;
     /// Takes the channel down: stops the sensor thread and releases the arrays and the configuration; harmless when
     /// repeated.
     /// Takes no lock: call it while nothing else uses this controller. Called from: a host thread.
-    void uinit();
+    void uinit() SENSOR_NO_THREAD_SAFETY_ANALYSIS;
     /// The scheme store: p_nSchemeSum user rows plus the factory row copied from p_pFctKeyVal.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread that runs init() (or a test).
-    void buildSchemeStore(const KeyVal* p_pFctKeyVal, u32 p_nKeyValSum, u32 p_nSchemeSum);
+    void buildSchemeStore(const KeyVal* p_pFctKeyVal, u32 p_nKeyValSum, u32 p_nSchemeSum) SENSOR_REQUIRES(m_objMutex);
     /// Releases the scheme store.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread that runs uinit() (or a test).
-    void releaseSchemeStore();
+    void releaseSchemeStore() SENSOR_REQUIRES(m_objMutex);
     /// The key-command map: m_nKeyCmdSum rows allocated, the table written, m_nKeyCmdSum set to its row count.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread that runs init() (or a test).
-    void buildKeyCmdMap();
+    void buildKeyCmdMap() SENSOR_REQUIRES(m_objMutex);
     /// Releases the key-command map.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread that runs uinit() (or a test).
-    void releaseKeyCmdMap();
+    void releaseKeyCmdMap() SENSOR_REQUIRES(m_objMutex);
 
     // --- key-command map and apply loop ---
     /// Finds the key's row in the key-command map p_pMap and copies it into p_stRow.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread of the calling operation.
     /// @return the row's position, or -1.
-    int findFromKeyCmdMap(const keycmd* p_pMap, u32 p_nKey, keycmd& p_stRow);
+    int findFromKeyCmdMap(const keycmd* p_pMap, u32 p_nKey, keycmd& p_stRow) SENSOR_REQUIRES(m_objMutex);
     /// Applies the records in order and, with p_bSave, keeps them in the current scheme.
     /// Takes m_objMutex for the whole call. Called from: any host thread.
     /// @return 0 when every record was processed; the negated key of the first record whose application failed (the
@@ -238,22 +238,22 @@ public:
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread of the calling operation.
     /// @return the ISP's result: 0 success.
-    int doDNThr(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    int doDNThr(u32 p_nKey, u32 p_nDir, void* p_pVal) SENSOR_REQUIRES(m_objMutex);
     /// Handler of the day/night times: sends the four-word time record built from the current scheme.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread of the calling operation.
     /// @return the ISP's result: 0 success.
-    int doDNTime(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    int doDNTime(u32 p_nKey, u32 p_nDir, void* p_pVal) SENSOR_REQUIRES(m_objMutex);
     /// Handler of the mirror: sends the mirror record, the beaway state taken into account.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread of the calling operation.
     /// @return the ISP's result: 0 success.
-    int doMirror(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    int doMirror(u32 p_nKey, u32 p_nDir, void* p_pVal) SENSOR_REQUIRES(m_objMutex);
     /// Handler of beaway: keeps the process-wide flag and resends the mirror record.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread of the calling operation.
     /// @return the ISP's result: 0 success.
-    int doBeaway(u32 p_nKey, u32 p_nDir, void* p_pVal);
+    int doBeaway(u32 p_nKey, u32 p_nDir, void* p_pVal) SENSOR_REQUIRES(m_objMutex);
     /// Tells the video module of a parameter change, on the channel it knows the sensor by.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The thread of the calling operation.
@@ -459,12 +459,12 @@ public:
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from: A
     /// host operation that holds m_objMutex, or the sensor thread once it holds it.
     /// @return 0; a failed application is reported by a check.
-    int switch_to(int p_nScheme, bool p_bFull);
+    int switch_to(int p_nScheme, bool p_bFull) SENSOR_REQUIRES(m_objMutex);
     /// Makes p_nScheme current with the LPR variant of its records applied.
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from: A
     /// host operation that holds m_objMutex, or the sensor thread once it holds it.
     /// @return 0.
-    int LPR_switch_to(int p_nScheme);
+    int LPR_switch_to(int p_nScheme) SENSOR_REQUIRES(m_objMutex);
     /// Makes a scheme current (row 0 to nSchemeSum, the factory row included), waiting while a reset, revert or
     /// switch runs.
     /// Takes m_objMutex for the whole call. Called from: any host thread.
@@ -487,7 +487,7 @@ public:
     /// Takes no lock: the caller holds m_objMutex (or runs in init, before the sensor thread starts). Called from:
     /// The sensor thread, or a host operation that holds m_objMutex.
     /// @return 0; nScheme the scheme found, nSchedule 1 when a window holds the present time, else 0.
-    int judgeCurScheme(int& nScheme, int& nSchedule);
+    int judgeCurScheme(int& nScheme, int& nSchedule) SENSOR_REQUIRES(m_objMutex);
     /// One pass of the sensor thread: waits a second (not while resetting), serves a pending field-of-view
     /// synchronisation and, in parameter mode 1, switches to the scheme the day/night state, the schedule or the LPR
     /// regime calls for.
@@ -707,23 +707,23 @@ private:
     // Scheme file of row p_nScheme of this channel, formatted into p_szPath.
     void formatSchemeFileName(u32 p_nScheme, char* p_szPath, unsigned p_nSize) const;
     // Row p_nScheme of the store, or null when there is no such row.
-    KeyVal* schemeRow(u32 p_nScheme) const;
+    KeyVal* schemeRow(u32 p_nScheme) const SENSOR_REQUIRES(m_objMutex);
     // Runs the shell command that deletes this channel's scheme files (rows 0 to 3, or every thermal file).
     void deleteSchemeFiles();
     // True while init's arrays are held: uinit releases them once, however often it is called.
-    bool holdsChannelResources() const;
+    bool holdsChannelResources() const SENSOR_REQUIRES(m_objMutex);
     // Reads row p_nScheme's file into m_pstKeyValTmp over a copy of the cached row.
-    void loadSchemeFileToTmp(u32 p_nScheme);
+    void loadSchemeFileToTmp(u32 p_nScheme) SENSOR_REQUIRES(m_objMutex);
     // The apply loop of setParameters, for callers that already hold m_objMutex.
-    int applyParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p_bSave);
+    int applyParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool p_bSave) SENSOR_REQUIRES(m_objMutex);
     // The sensor pass's choice and switch by day/night state, schedule or LPR regime; under m_objMutex.
-    void switchByMode();
+    void switchByMode() SENSOR_REQUIRES(m_objMutex);
     bool isBusy() const { return 0 != (m_byStatus.load() & STATUS_BUSY); }
     bool isSwitchHeld() const { return 0 != (m_byStatus.load() & STATUS_HOLD_SWITCH); }
     void setStatus(u32 p_nBits) { m_byStatus.fetch_or(p_nBits); }
     void clearStatus(u32 p_nBits) { m_byStatus.fetch_and(~p_nBits); }
     // Cached value of p_nKey in the current row, or p_nDefault when absent.
-    u32 cachedValue(u32 p_nKey, u32 p_nDefault);
+    u32 cachedValue(u32 p_nKey, u32 p_nDefault) SENSOR_REQUIRES(m_objMutex);
 
     SysConfig m_stSysConf;
     int m_nCameraID;
@@ -732,18 +732,18 @@ private:
     std::atomic<int> m_nLastScheme;
     std::atomic<int> m_nCurScheme;
     std::atomic<int> m_nParamMode;
-    KeyVal** m_ppUserKeyVal;
-    KeyVal* m_pstKeyValTmp;
-    KeyVal* m_pFctKeyVal;
-    u32 m_nKeyValSum;
-    KeyVal* m_pLprKeyVal;
-    keycmd* m_pKeyCmdMap;
+    KeyVal** m_ppUserKeyVal SENSOR_GUARDED_BY(m_objMutex) SENSOR_PT_GUARDED_BY(m_objMutex);
+    KeyVal* m_pstKeyValTmp SENSOR_GUARDED_BY(m_objMutex) SENSOR_PT_GUARDED_BY(m_objMutex);
+    KeyVal* m_pFctKeyVal SENSOR_GUARDED_BY(m_objMutex) SENSOR_PT_GUARDED_BY(m_objMutex);
+    u32 m_nKeyValSum SENSOR_GUARDED_BY(m_objMutex);
+    KeyVal* m_pLprKeyVal SENSOR_GUARDED_BY(m_objMutex) SENSOR_PT_GUARDED_BY(m_objMutex);
+    keycmd* m_pKeyCmdMap SENSOR_GUARDED_BY(m_objMutex) SENSOR_PT_GUARDED_BY(m_objMutex);
     u32 m_nVersion;
     VideoStreamModule* m_pVideoStreamModule;
     MachineInfo m_objMachineInfo;
     std::atomic<u32> m_byStatus;
-    u32 m_nKeyCmdSum;
-    u32 m_nLastSchedule;
+    u32 m_nKeyCmdSum SENSOR_GUARDED_BY(m_objMutex);
+    u32 m_nLastSchedule SENSOR_GUARDED_BY(m_objMutex);
     // The flags below are written by init, uinit and a factory reset while host threads (direct lens calls,
     // accessors) and the sensor thread may read them.
     std::atomic<bool> m_bLprMode;
@@ -765,6 +765,6 @@ private:
     std::atomic<bool> m_bZoomFocusLocked;
     // Key positions in the scheme rows and the key-command map, and what parsing the styles gave.
     ControllerCaches* m_pCaches = nullptr;
-    int rowKeyPos(u32 p_nScheme, const KeyVal* p_pRow, u32 p_nKey);
-    void indexRow(u32 p_nScheme);
+    int rowKeyPos(u32 p_nScheme, const KeyVal* p_pRow, u32 p_nKey) SENSOR_REQUIRES(m_objMutex);
+    void indexRow(u32 p_nScheme) SENSOR_REQUIRES(m_objMutex);
 };
