@@ -47,9 +47,6 @@ const LensMotion kFocusNear = {KEY_AUTO_FOCUS_MODE, kFocusModeForMotion, KEY_FOC
 const LensMotion kIrisUp = {KEY_EXPOSE_MODE, IA_EXPOSE_MODE_IRIS, KEY_IRIS_UP, true, false};
 const LensMotion kIrisDown = {KEY_EXPOSE_MODE, IA_EXPOSE_MODE_IRIS, KEY_IRIS_DOWN, true, false};
 
-// The camera version record: a text of at most 49 characters and its terminator.
-const unsigned kVersionBufferSize = 50;
-
 bool runDirect(ISensorController& c, bool p_bHasLens, const DirectCmd& p_stCmd, int* p_pVal)
 {
     if (p_stCmd.bLens && !p_bHasLens) {
@@ -162,10 +159,10 @@ bool ISensorController::getCmdExecStatus(int p_nCmd, int& p_nStatus)
 
 bool ISensorController::getCameraVerInf(std::string& p_strVersion)
 {
-    char szVersion[kVersionBufferSize];
-    memset(szVersion, 0, sizeof(szVersion));
-    if (0 != doIaCmd(IA_CMD_CAMERA_VERSION, IA_CMD_OPT_GET, szVersion)) return false;
-    // The ISP may fill all 50 bytes without a terminator: take at most 49 characters.
-    p_strVersion.assign(szVersion, strnlen(szVersion, kVersionBufferSize - 1));
+    ia_camera_version_st stVersion;
+    memset(&stVersion, 0, sizeof(stVersion));
+    if (0 != doIaCmd(IA_CMD_CAMERA_VERSION, IA_CMD_OPT_GET, &stVersion)) return false;
+    // The ISP may fill the whole record without a terminator: take at most one character less.
+    p_strVersion.assign(stVersion.text, strnlen(stVersion.text, sizeof(stVersion.text) - 1));
     return true;
 }

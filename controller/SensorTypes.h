@@ -3,6 +3,7 @@
 #pragma once
 
 #include "HostTypes.h"
+#include "IspRecords.h"
 
 /// One parameter: what schemes, parameter files and transfers are made of (8 bytes, key first).
 struct KeyVal {
@@ -54,25 +55,4 @@ struct SysConfig {
     UIFileInfo* pUIFileList;    ///< the UI file entries (C heap)
     char* szUIStyle;            ///< the merged UI style (C heap)
     u32 nDeviceType;            ///< the machine's device type
-};
-
-/// Day/night threshold record (commands of keys 145, 146, 154).
-struct dn_thr_st {
-    u32 d2n_thr;         ///< day-to-night threshold
-    u32 n2d_thr;         ///< night-to-day threshold
-    u32 dn_sensitivity;  ///< sensitivity
-};
-
-/// Day/night time record (commands of keys 149 to 152).
-struct dn_time_st {
-    u32 d2n_hour;  ///< hour of the switch to night
-    u32 d2n_min;   ///< its minute
-    u32 n2d_hour;  ///< hour of the switch to day
-    u32 n2d_min;   ///< its minute
-};
-
-/// Sensor check record of command 2816: three request fields, then the answer word.
-struct sensor_check_st {
-    int field[3];  ///< the request fields
-    int answer;    ///< the ISP's answer
 };

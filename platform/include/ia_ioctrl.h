@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HostTypes.h"
+#include "IspRecords.h"
 
 // Command numbers are open-ended: any key number may be passed as a command.
 enum ia_cmd_e : int {

@@ -17,11 +17,11 @@ struct RecordSize {
     size_t nBytes;
 };
 const RecordSize g_astRecordSizes[] = {
-    {145, 146, 12},    // day/night thresholds
-    {154, 154, 12},    // day/night thresholds
-    {149, 152, 16},    // day/night times
-    {2816, 2816, 16},  // sensor check
-    {2496, 2496, 50},  // camera version
+    {145, 146, sizeof(dn_thr_st)},
+    {154, 154, sizeof(dn_thr_st)},
+    {149, 152, sizeof(dn_time_st)},
+    {2816, 2816, sizeof(sensor_check_st)},
+    {2496, 2496, sizeof(ia_camera_version_st)},
     {IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, sizeof(ia_dynamic_cmd_list_st)},
 };
 
