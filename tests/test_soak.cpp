@@ -34,6 +34,14 @@ std::vector<ModuleConfigure> machineModules()
     return modules;
 }
 
+// Under a user-mode emulator the process is the emulator: its resident memory and threads are its own (its
+// translated code grows, its helper threads come and go), so only heap and descriptors are the program's.
+#ifdef SENSOR_SOAK_EMULATED
+const bool kProcessIsTheProgram = false;
+#else
+const bool kProcessIsTheProgram = true;
+#endif
+
 // Resident memory says something only when freed memory is reused: not while a sanitizer holds it in
 // quarantine (the soak stage turns that off).
 bool freedMemoryIsReused()
@@ -64,9 +72,11 @@ void soak(const char* p_szWhat, const std::vector<sim::VideoModule*>& p_vecVideo
     }
     const ProcessUsage stEnd = processUsage();
     EXPECT_EQ(stMid.descriptors, stEnd.descriptors);
-    EXPECT_EQ(stMid.threads, stEnd.threads);
+    if (kProcessIsTheProgram) {
+        EXPECT_EQ(stMid.threads, stEnd.threads);
+    }
     EXPECT_LE(stEnd.heap, stMid.heap + kHeapSlack);
-    if (freedMemoryIsReused()) {
+    if (kProcessIsTheProgram && freedMemoryIsReused()) {
         EXPECT_LE(stEnd.residentKiB, stMid.residentKiB + kResidentSlackKiB);
     }
     printf(
