@@ -25,15 +25,6 @@ int soakCycles()
 const size_t kHeapSlack = 16 * 1024;
 const long kResidentSlackKiB = 1024;
 
-std::vector<ModuleConfigure> machineModules()
-{
-    MachineInfo info;
-    EXPECT_TRUE(SystemInfoParser::parseMachineInfo(kMachineFile, info));
-    std::vector<ModuleConfigure> modules;
-    EXPECT_TRUE(ModuleConfigureParser::parse(kModuleFile, info.getHardwareModel(), info.getHardwareCode(), modules));
-    return modules;
-}
-
 // Under a user-mode emulator the process is the emulator: its resident memory and threads are its own (its
 // translated code grows, its helper threads come and go), so only heap and descriptors are the program's.
 #ifdef SENSOR_SOAK_EMULATED

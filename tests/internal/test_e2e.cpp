@@ -10,15 +10,6 @@ using namespace bringup;
 
 namespace {
 
-std::vector<ModuleConfigure> machineModules()
-{
-    MachineInfo info;
-    EXPECT_TRUE(SystemInfoParser::parseMachineInfo(kMachineFile, info));
-    std::vector<ModuleConfigure> modules;
-    EXPECT_TRUE(ModuleConfigureParser::parse(kModuleFile, info.getHardwareModel(), info.getHardwareCode(), modules));
-    return modules;
-}
-
 bool waitFor(const std::function<bool()>& done)
 {
     for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

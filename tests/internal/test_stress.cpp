@@ -28,15 +28,6 @@ int stressMillis()
     return szMs ? atoi(szMs) : 1500;
 }
 
-std::vector<ModuleConfigure> machineModules()
-{
-    MachineInfo info;
-    EXPECT_TRUE(SystemInfoParser::parseMachineInfo(kMachineFile, info));
-    std::vector<ModuleConfigure> modules;
-    EXPECT_TRUE(ModuleConfigureParser::parse(kModuleFile, info.getHardwareModel(), info.getHardwareCode(), modules));
-    return modules;
-}
-
 // One host operation; the generator picks its arguments.
 struct Op {
     const char* name;

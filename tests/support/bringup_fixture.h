@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "MachineInfo.h"
+#include "ModuleConfigure.h"
 #include "SensorTestSupport.h"
 
 inline bool operator==(const KeyVal& a, const KeyVal& b)
@@ -30,6 +32,16 @@ constexpr const char* kVersionFile = "/mnt/mtd/code/config_file/snsversion.cfg";
 constexpr const char* kMachineFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
 constexpr const char* kModuleFile = "/hd1/moduleConfig/moduleConfig.xml";
 constexpr const char* kStyleFile = "/hd1/moduleConfig/sensorConfig/style/Style.xml";
+
+// The modules of the flash root's machine, in the module configuration's order (one per channel).
+inline std::vector<ModuleConfigure> machineModules()
+{
+    MachineInfo info;
+    EXPECT_TRUE(SystemInfoParser::parseMachineInfo(kMachineFile, info));
+    std::vector<ModuleConfigure> modules;
+    EXPECT_TRUE(ModuleConfigureParser::parse(kModuleFile, info.getHardwareModel(), info.getHardwareCode(), modules));
+    return modules;
+}
 
 inline ModuleConfigure module(int id, const std::string& detail, const std::string& parameters = "(fps=25)")
 {
