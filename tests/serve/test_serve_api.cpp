@@ -365,6 +365,16 @@ TEST(ServeApiLoad, ConcurrentClientsWhileTheSensorThreadSwitchesAtAFastClock)
     EXPECT_EQ(2, valueOf(vecRow0, 8000)) << "the scheme mode saved before the load stays";
 }
 
+TEST(ServePreview, ThermalPaletteIsWhatTheVideoModuleTook)
+{
+    // The palette never reaches the ISP: the preview must not draw it from there.
+    ServeProcess objServe("thermal");
+    EXPECT_EQ(0, objServe.get("/api/sim/preview?ch=2").body["palette"]);
+    ASSERT_EQ(200, objServe.send("PUT", "/api/params/KEY_NONE_COLOR_MODE?ch=2", json{{"value", 2}}).status);
+    EXPECT_EQ(2, objServe.get("/api/sim/preview?ch=2").body["palette"]);
+    EXPECT_FALSE(objServe.get("/api/sim/preview?ch=1").body.contains("palette")) << "the visible channel has none";
+}
+
 TEST(ServeLifecycle, StopsCleanlyOnInterruptAndTerminateAndRemovesItsTemporaryRoot)
 {
     for (int nSignal : {SIGINT, SIGTERM}) {

@@ -14,16 +14,19 @@ namespace {
 
 // What the preview shows, by key; for these keys the ISP command has the key's own number. A quantity is
 // reported only when the channel's scheme has the key, so a thermal channel without saturation is not drawn
-// grey and a visible one gets no palette.
+// grey and a visible one gets no palette. The palette reaches the video module only, never the ISP: the
+// controller keeps a value of it only once the module took it, so that value is what the module holds.
 struct PreviewKey {
     const char* szName;
     u32 nKey;
+    bool bVideoOnly;
 };
 
 const PreviewKey kPreviewKeys[] = {
-    {"brightness", KEY_BRIGHTNESS},  {"contrast", KEY_CONTRAST},       {"saturation", KEY_SATURATION},
-    {"sharpness", KEY_SHARPNESS},    {"mirror", KEY_MIRROR},           {"corridor", KEY_BEAWAY},
-    {"day_night_mode", KEY_DN_MODE}, {"palette", KEY_NONE_COLOR_MODE},
+    {"brightness", KEY_BRIGHTNESS, false},  {"contrast", KEY_CONTRAST, false},
+    {"saturation", KEY_SATURATION, false},  {"sharpness", KEY_SHARPNESS, false},
+    {"mirror", KEY_MIRROR, false},          {"corridor", KEY_BEAWAY, false},
+    {"day_night_mode", KEY_DN_MODE, false}, {"palette", KEY_NONE_COLOR_MODE, true},
 };
 
 // Day/night modes of key 144: 1 always colour, 2 always black and white, others follow the sensor.
@@ -133,8 +136,16 @@ void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
             return false;
         };
         json jAnswer = {{"ch", nChannel}, {"simulated", true}};
-        for (const PreviewKey& stKey : kPreviewKeys)
-            if (inScheme(stKey.nKey)) jAnswer[stKey.szName] = sim::ispValue(nIsp, static_cast<int>(stKey.nKey));
+        ISensorController& objController = p_objState.objSession.controller(nChannel);
+        for (const PreviewKey& stKey : kPreviewKeys) {
+            if (!inScheme(stKey.nKey)) continue;
+            int nValue = 0;
+            if (stKey.bVideoOnly)
+                objController.getParameter(static_cast<int>(stKey.nKey), nValue);
+            else
+                nValue = sim::ispValue(nIsp, static_cast<int>(stKey.nKey));
+            jAnswer[stKey.szName] = nValue;
+        }
         const int nDnState = sim::ispValue(nIsp, IA_CMD_DN_STATE);
         jAnswer["day_night_state"] = nDnState;
         const int nDnMode = jAnswer.value("day_night_mode", 0);
