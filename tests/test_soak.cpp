@@ -96,22 +96,13 @@ TEST_F(PlainSoakTest, BringUpsAndFactoryResetsOfOneControllerHoldNothingBack)
     });
 }
 
-class ThermalSoakTest : public ProfileTest {
+class ThermalSoakTest : public ThermalPairTest {
 protected:
-    ThermalSoakTest() : ProfileTest("thermal") { setDebugFile(root, -1); }
-    sim::VideoModule thermalVideo;
+    ThermalSoakTest() { setDebugFile(root, -1); }
 };
 
 TEST_F(ThermalSoakTest, BothChannelsBroughtUpResetAndDownTogetherHoldNothingBack)
 {
-    const std::vector<ModuleConfigure> modules = machineModules();
-    ASSERT_EQ(2u, modules.size());
-    ISensorController visible;
-    ISensorController thermal;
-    visible.setChannelID(1);
-    visible.setVideoStreamModule(&video);
-    thermal.setChannelID(2);
-    thermal.setVideoStreamModule(&thermalVideo);
     auto together = [&](const std::function<void(ISensorController&, const ModuleConfigure&)>& what) {
         std::thread t([&] { what(thermal, modules[1]); });
         what(visible, modules[0]);

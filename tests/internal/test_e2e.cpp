@@ -179,22 +179,10 @@ TEST(EveryProfileE2eTest, BringUpSaveRevertRestartAndReset)
     }
 }
 
-class ThermalE2eTest : public ProfileTest {
-protected:
-    ThermalE2eTest() : ProfileTest("thermal") {}
-    sim::VideoModule thermalVideo;
-};
+using ThermalE2eTest = ThermalPairTest;
 
 TEST_F(ThermalE2eTest, BothChannelsRunSideBySideAndChannelOneServesTheSync)
 {
-    const std::vector<ModuleConfigure> modules = machineModules();
-    ASSERT_EQ(2u, modules.size());
-    ISensorController visible;
-    ISensorController thermal;
-    visible.setChannelID(1);
-    visible.setVideoStreamModule(&video);
-    thermal.setChannelID(2);
-    thermal.setVideoStreamModule(&thermalVideo);
     visible.init(modules[0]);
     thermal.init(modules[1]);
 

@@ -131,4 +131,22 @@ protected:
     sim::VideoModule video;
 };
 
+// Both channels of the two-sensor thermal camera, wired to their own video modules and not yet brought up.
+class ThermalPairTest : public ProfileTest {
+protected:
+    ThermalPairTest() : ProfileTest("thermal"), modules(machineModules())
+    {
+        visible.setChannelID(1);
+        visible.setVideoStreamModule(&video);
+        thermal.setChannelID(2);
+        thermal.setVideoStreamModule(&thermalVideo);
+    }
+    void SetUp() override { ASSERT_EQ(2u, modules.size()); }
+
+    sim::VideoModule thermalVideo;
+    const std::vector<ModuleConfigure> modules;
+    ISensorController visible;
+    ISensorController thermal;
+};
+
 }  // namespace bringup
