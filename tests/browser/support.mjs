@@ -42,7 +42,7 @@ export async function startServer(profile, extraArgs = []) {
     async api(method, route, body) {
       const res = await fetch(new URL(route, url), {
         method,
-        headers: body === undefined ? {} : { "Content-Type": "application/json" },
+        headers: method === "GET" ? {} : { "Content-Type": "application/json" },
         body: body === undefined ? undefined : JSON.stringify(body),
       });
       return { status: res.status, body: await res.json() };

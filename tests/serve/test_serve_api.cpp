@@ -161,9 +161,11 @@ std::string rawStatusLine(int p_nPort, const std::string& p_strRequest, int p_nM
 
 TEST_F(ServeApi, PostsWithoutABodyAreAnsweredAtOnce)
 {
-    // As `curl -X POST URL` sends them: no Content-Length, connection kept alive.
+    // As `curl -X POST -H 'Content-Type: application/json' URL` sends them: no Content-Length, connection kept
+    // alive.
     for (const char* szPath : {"/api/flush", "/api/revert"}) {
-        const std::string strRequest = std::string("POST ") + szPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const std::string strRequest = std::string("POST ") + szPath +
+                                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n\r\n";
         EXPECT_EQ("HTTP/1.1 200 OK", rawStatusLine(m_objServe.port(), strRequest, 2000)) << szPath;
     }
 }

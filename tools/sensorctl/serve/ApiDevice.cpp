@@ -23,9 +23,9 @@ json statusOf(Session& p_objSession, std::shared_mutex& p_objResetGuard, int p_n
     return status(p_objSession, p_nChannel);
 }
 
-void addDeviceRoutes(httplib::Server& p_objServer, ServeState& p_objState)
+void addDeviceRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
 {
-    p_objServer.Get("/api/device", [&p_objState](const httplib::Request&, httplib::Response& p_objRes) {
+    p_objRoutes.get("/api/device", [&p_objState](const HttpRequest&, HttpResponse& p_objRes) {
         const Profile& objProfile = p_objState.objSession.profile();
         json jChannels = json::array();
         for (int nChannel = 1; nChannel <= p_objState.nChannels; ++nChannel) {
@@ -47,7 +47,7 @@ void addDeviceRoutes(httplib::Server& p_objServer, ServeState& p_objState)
                   {"simulated", true}});
     });
 
-    p_objServer.Get("/api/status", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+    p_objRoutes.get("/api/status", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         json jStatus = statusOf(p_objState.objSession, p_objState.objResetGuard, nChannel);
@@ -56,10 +56,10 @@ void addDeviceRoutes(httplib::Server& p_objServer, ServeState& p_objState)
         sendJson(p_objRes, 200, jStatus);
     });
 
-    p_objServer.Get("/api/style", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+    p_objRoutes.get("/api/style", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
-        const std::string strForm = p_objReq.has_param("form") ? p_objReq.get_param_value("form") : "adjusted";
+        const std::string strForm = p_objReq.hasParam("form") ? p_objReq.param("form") : "adjusted";
         if ("base" != strForm && "merged" != strForm && "adjusted" != strForm) {
             sendError(p_objRes, 400, "unknown form " + quoted(strForm) + ": use base, merged or adjusted");
             return;

@@ -20,18 +20,18 @@ std::string applyFailure(u32 p_nKey, int p_nResult)
 }
 }  // namespace
 
-void addParamRoutes(httplib::Server& p_objServer, ServeState& p_objState)
+void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
 {
-    p_objServer.Get("/api/params", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+    p_objRoutes.get("/api/params", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         ISensorController& objController = p_objState.objSession.controller(nChannel);
         const Style objStyle = Style::parse(objController.getUIStyleFile());
-        sendJson(p_objRes, 200, listParameters(objController, objStyle, p_objReq.has_param("all")));
+        sendJson(p_objRes, 200, listParameters(objController, objStyle, p_objReq.hasParam("all")));
     });
 
-    p_objServer.Put(R"(/api/params/([^/]+))", [&p_objState](const httplib::Request& p_objReq,
-                                                            httplib::Response& p_objRes) {
+    p_objRoutes.put(R"(/api/params/([^/]+))", [&p_objState](const HttpRequest& p_objReq,
+                                                            HttpResponse& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         json jBody;
@@ -45,7 +45,7 @@ void addParamRoutes(httplib::Server& p_objServer, ServeState& p_objState)
         ISensorController& objController = p_objState.objSession.controller(nChannel);
         // The style as the ISP adjusts it now: its lists are what the page offers.
         const Style objStyle = Style::parse(objController.getUIStyleFile());
-        const std::string strKey = p_objReq.matches[1];
+        const std::string strKey = p_objReq.vecMatches[1];
         const std::optional<u32> optKey = resolveKey(strKey, &objStyle);
         if (!optKey) {
             sendError(p_objRes, 404, "unknown key " + quoted(strKey));

@@ -14,14 +14,14 @@ struct Call {
     ISensorController& objController;
     int nChannel;
     const json& jBody;
-    httplib::Response& objRes;
+    HttpResponse& objRes;
 };
 using Route = void (*)(const Call&);
 
 // Every route here takes ?ch=N and, when p_bBody, a JSON object body.
-httplib::Server::Handler channelRoute(ServeState& p_objState, bool p_bBody, Route p_fnRoute)
+HttpHandler channelRoute(ServeState& p_objState, bool p_bBody, Route p_fnRoute)
 {
-    return [&p_objState, p_bBody, p_fnRoute](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+    return [&p_objState, p_bBody, p_fnRoute](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         json jBody = json::object();
@@ -116,13 +116,13 @@ void mode(const Call& p_stCall)
 
 }  // namespace
 
-void addSchemeRoutes(httplib::Server& p_objServer, ServeState& p_objState)
+void addSchemeRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
 {
-    p_objServer.Post("/api/flush", channelRoute(p_objState, false, flush));
-    p_objServer.Post("/api/revert", channelRoute(p_objState, false, revert));
-    p_objServer.Post("/api/reset", channelRoute(p_objState, false, reset));
-    p_objServer.Post("/api/scheme", channelRoute(p_objState, true, scheme));
-    p_objServer.Post("/api/mode", channelRoute(p_objState, true, mode));
+    p_objRoutes.post("/api/flush", channelRoute(p_objState, false, flush));
+    p_objRoutes.post("/api/revert", channelRoute(p_objState, false, revert));
+    p_objRoutes.post("/api/reset", channelRoute(p_objState, false, reset));
+    p_objRoutes.post("/api/scheme", channelRoute(p_objState, true, scheme));
+    p_objRoutes.post("/api/mode", channelRoute(p_objState, true, mode));
 }
 
 }  // namespace sensorctl::serve

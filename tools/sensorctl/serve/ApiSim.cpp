@@ -1,5 +1,7 @@
 // The simulated camera's panel: POST /api/sim/time, /api/sim/daynight, /api/sim/fail, and GET
 // /api/sim/preview, which reads back from the simulated ISP what the preview is drawn with.
+#include <climits>
+
 #include "ISensorController.h"
 #include "JsonIo.h"
 #include "ServeState.h"
@@ -38,9 +40,9 @@ const int kMaxIspOption = 4;
 
 }  // namespace
 
-void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
+void addSimRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
 {
-    p_objServer.Post("/api/sim/time", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+    p_objRoutes.post("/api/sim/time", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         json jBody;
         if (!readJsonObject(p_objReq, p_objRes, jBody)) return;
         long long nHour = 0, nMinute = 0, nSpeed = p_objState.objClock.now().speed;
@@ -61,7 +63,7 @@ void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
     });
 
     // The scene's light: every sensor of the device sees it.
-    p_objServer.Post("/api/sim/daynight", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+    p_objRoutes.post("/api/sim/daynight", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         json jBody;
         if (!readJsonObject(p_objReq, p_objRes, jBody)) return;
         const auto it = jBody.find("night");
@@ -78,7 +80,7 @@ void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
         sendJson(p_objRes, 200, {{"night", bNight}});
     });
 
-    p_objServer.Post("/api/sim/fail", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+    p_objRoutes.post("/api/sim/fail", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         json jBody;
@@ -125,7 +127,7 @@ void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState)
                   {"failures", p_objState.setFaults.size()}});
     });
 
-    p_objServer.Get("/api/sim/preview", [&p_objState](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+    p_objRoutes.get("/api/sim/preview", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         const int nIsp = p_objState.objSession.ispChannel(nChannel);

@@ -1,166 +1,240 @@
-// Server set-up shared by every route: bounded work per request, JSON errors, the embedded page.
+// libmicrohttpd under our route table. Each request goes through three steps in the library's callback:
+// when its headers are in (checks, route, refusals that need no body), while its body arrives (kept up to the
+// route's limit, the rest counted and dropped), and when it is whole (the handler, or 413).
 #include "HttpHost.h"
 
-#include "JsonIo.h"
-#include "WebAssets.h"
+#include <microhttpd.h>
+#include <unistd.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <strings.h>
+
+#include <cstring>
+
+#include "ConnectionDeadline.h"
+#include "JsonIo.h"
+#include "ListenSocket.h"
+#include "SiteGuard.h"
+#include "WebAssets.h"
 
 namespace sensorctl::serve {
 
 namespace {
-// A worker pool whose queue of accepted connections is bounded: when it is full the accepting thread waits,
-// so a flood of connections stays in the kernel's backlog instead of growing the server's memory.
-class BoundedPool : public httplib::TaskQueue {
-public:
-    BoundedPool(std::size_t p_nThreads, std::size_t p_nQueue) : m_nQueue(p_nQueue)
-    {
-        for (std::size_t i = 0; i < p_nThreads; ++i) m_vecThreads.emplace_back([this] { work(); });
-    }
-
-    void enqueue(std::function<void()> p_fnJob) override
-    {
-        std::unique_lock<std::mutex> objLock(m_objMutex);
-        m_objRoom.wait(objLock, [this] { return m_deqJobs.size() < m_nQueue || m_bShutdown; });
-        m_deqJobs.push_back(std::move(p_fnJob));
-        m_objWork.notify_one();
-    }
-
-    void shutdown() override
-    {
-        {
-            std::lock_guard<std::mutex> objLock(m_objMutex);
-            m_bShutdown = true;
-        }
-        m_objWork.notify_all();
-        m_objRoom.notify_all();
-        for (std::thread& objThread : m_vecThreads) objThread.join();
-    }
-
-private:
-    void work()
-    {
-        for (;;) {
-            std::function<void()> fnJob;
-            {
-                std::unique_lock<std::mutex> objLock(m_objMutex);
-                m_objWork.wait(objLock, [this] { return !m_deqJobs.empty() || m_bShutdown; });
-                // Connections already accepted are still answered, so that none is left without a reply.
-                if (m_deqJobs.empty()) return;
-                fnJob = std::move(m_deqJobs.front());
-                m_deqJobs.pop_front();
-            }
-            m_objRoom.notify_one();
-            fnJob();
-        }
-    }
-
-    const std::size_t m_nQueue;
-    std::mutex m_objMutex;
-    std::condition_variable m_objWork;
-    std::condition_variable m_objRoom;
-    std::deque<std::function<void()>> m_deqJobs;
-    std::vector<std::thread> m_vecThreads;
-    bool m_bShutdown = false;
+// Sent with every answer: no framing by another site, no guessing of types, and a page that runs only its
+// own files (it has no inline script or style, and draws its preview on a canvas from its own test card).
+const std::pair<const char*, const char*> kSecurityHeaders[] = {
+    {"X-Frame-Options", "DENY"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"Content-Security-Policy",
+     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
+    {"Referrer-Policy", "no-referrer"},
 };
+
+struct Exchange {
+    HttpRequest objReq;
+    const HttpRoutes::Route* pRoute = nullptr;
+    std::size_t nReceived = 0;  // body bytes that arrived, kept or not
+};
+
+MHD_Result collect(void* p_pFields, MHD_ValueKind, const char* p_szName, const char* p_szValue)
+{
+    static_cast<HttpFields*>(p_pFields)->emplace_back(p_szName, nullptr == p_szValue ? "" : p_szValue);
+    return MHD_YES;
+}
+
+MHD_Result queue(MHD_Connection* p_pConnection, const HttpResponse& p_objRes)
+{
+    MHD_Response* pResponse = MHD_create_response_from_buffer(
+        p_objRes.strBody.size(), const_cast<char*>(p_objRes.strBody.data()), MHD_RESPMEM_MUST_COPY);
+    if (nullptr == pResponse) return MHD_NO;
+    for (const auto& [szName, szValue] : kSecurityHeaders) MHD_add_response_header(pResponse, szName, szValue);
+    if (!p_objRes.strType.empty()) MHD_add_response_header(pResponse, "Content-Type", p_objRes.strType.c_str());
+    for (const auto& [strName, strValue] : p_objRes.vecHeaders)
+        MHD_add_response_header(pResponse, strName.c_str(), strValue.c_str());
+    const MHD_Result eResult = MHD_queue_response(p_pConnection, static_cast<unsigned>(p_objRes.nStatus), pResponse);
+    MHD_destroy_response(pResponse);
+    return eResult;
+}
+
+MHD_Result queueError(MHD_Connection* p_pConnection, int p_nStatus, const std::string& p_strMessage)
+{
+    HttpResponse objRes;
+    sendError(objRes, p_nStatus, p_strMessage);
+    return queue(p_pConnection, objRes);
+}
+
+std::string kibText(std::size_t p_nBytes)
+{
+    return std::to_string(p_nBytes / 1024) + " KiB";
+}
+
+// Framing the library would read one way and a proxy another: refused before any body is read.
+Refusal framingRefusal(const HttpRequest& p_objReq, std::size_t p_nMaxBody)
+{
+    std::size_t nLengths = 0;
+    for (const auto& stField : p_objReq.vecHeaders)
+        if (0 == strcasecmp(stField.first.c_str(), "Content-Length")) ++nLengths;
+    const std::string* pLength = p_objReq.header("Content-Length");
+    long long nLength = 0;
+    if (nLengths > 1 || (nullptr != pLength && !parseInt(*pLength, 0, 1LL << 62, nLength)))
+        return {400, "Content-Length must be given once, as one decimal number"};
+    if (nullptr != pLength && nullptr != p_objReq.header("Transfer-Encoding"))
+        return {400, "a request may not give both Content-Length and Transfer-Encoding"};
+    if (static_cast<unsigned long long>(nLength) > p_nMaxBody)
+        return {413, "the request body is larger than " + kibText(p_nMaxBody)};
+    return {};
+}
 }  // namespace
+
+struct HostCallbacks {
+    static MHD_Result access(void* p_pHost, MHD_Connection* p_pConnection, const char* p_szUrl,
+                             const char* p_szMethod, const char*, const char* p_szData, size_t* p_pDataSize,
+                             void** p_ppExchange)
+    {
+        HttpHost& objHost = *static_cast<HttpHost*>(p_pHost);
+        auto* pExchange = static_cast<Exchange*>(*p_ppExchange);
+        if (nullptr == pExchange) return begin(objHost, p_pConnection, p_szUrl, p_szMethod, p_ppExchange);
+        if (0 != *p_pDataSize) {
+            pExchange->nReceived += *p_pDataSize;
+            if (pExchange->nReceived <= pExchange->pRoute->stOptions.nMaxBody)
+                pExchange->objReq.strBody.append(p_szData, *p_pDataSize);
+            *p_pDataSize = 0;
+            return MHD_YES;
+        }
+        if (pExchange->nReceived > pExchange->pRoute->stOptions.nMaxBody)
+            return queueError(p_pConnection, 413,
+                              "the request body is larger than " + kibText(pExchange->pRoute->stOptions.nMaxBody));
+        HttpResponse objRes;
+        try {
+            pExchange->pRoute->fnHandler(pExchange->objReq, objRes);
+        } catch (const std::exception& e) {
+            objRes = HttpResponse();
+            sendError(objRes, 500, std::string("internal error: ") + e.what());
+        } catch (...) {
+            objRes = HttpResponse();
+            sendError(objRes, 500, "internal error: unknown error");
+        }
+        return queue(p_pConnection, objRes);
+    }
+
+    // The headers are in: every refusal that needs no body is answered here, before any byte of it is read.
+    static MHD_Result begin(HttpHost& p_objHost, MHD_Connection* p_pConnection, const char* p_szUrl,
+                            const char* p_szMethod, void** p_ppExchange)
+    {
+        auto pExchange = std::make_unique<Exchange>();
+        HttpRequest& objReq = pExchange->objReq;
+        objReq.strMethod = p_szMethod;
+        objReq.strPath = p_szUrl;
+        MHD_get_connection_values(p_pConnection, MHD_HEADER_KIND, collect, &objReq.vecHeaders);
+        MHD_get_connection_values(p_pConnection, MHD_GET_ARGUMENT_KIND, collect, &objReq.vecQuery);
+        if (objReq.vecHeaders.size() > HttpHost::kMaxHeaders)
+            return queueError(p_pConnection, 431,
+                              "the request has more than " + std::to_string(HttpHost::kMaxHeaders) + " headers");
+        if (const Refusal stSite = p_objHost.m_pGuard->checkSite(objReq))
+            return queueError(p_pConnection, stSite.nStatus, stSite.strMessage);
+        // A preflight asks whether another site may send what a browser would not send unasked: it may not.
+        if ("OPTIONS" == objReq.strMethod)
+            return queueError(p_pConnection, 403, "requests from other web sites are refused (OPTIONS is not served)");
+        if (objReq.strPath.size() > HttpHost::kMaxPath)
+            return queueError(p_pConnection, 414,
+                              "the path is longer than " + std::to_string(HttpHost::kMaxPath) + " characters");
+        const std::string strRouteMethod = "HEAD" == objReq.strMethod ? "GET" : objReq.strMethod;
+        pExchange->pRoute = p_objHost.m_objRoutes.find(strRouteMethod, objReq.strPath, objReq.vecMatches);
+        if (nullptr == pExchange->pRoute) return queueError(p_pConnection, 404, "no such path: " + serve::quoted(objReq.strPath));
+        if (const Refusal stType = SiteGuard::checkBodyType(objReq, pExchange->pRoute->stOptions.eBody))
+            return queueError(p_pConnection, stType.nStatus, stType.strMessage);
+        if (const Refusal stFraming = framingRefusal(objReq, pExchange->pRoute->stOptions.nMaxBody))
+            return queueError(p_pConnection, stFraming.nStatus, stFraming.strMessage);
+        *p_ppExchange = pExchange.release();
+        return MHD_YES;
+    }
+
+    static void completed(void* p_pHost, MHD_Connection* p_pConnection, void** p_ppExchange,
+                          MHD_RequestTerminationCode)
+    {
+        delete static_cast<Exchange*>(*p_ppExchange);
+        *p_ppExchange = nullptr;
+        const MHD_ConnectionInfo* pInfo = MHD_get_connection_info(p_pConnection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        if (nullptr != pInfo)
+            static_cast<HttpHost*>(p_pHost)->m_pDeadline->answered(
+                static_cast<ConnectionDeadline::Watched*>(pInfo->socket_context));
+    }
+
+    static void connection(void* p_pHost, MHD_Connection* p_pConnection, void** p_ppSocket,
+                           MHD_ConnectionNotificationCode p_eCode)
+    {
+        ConnectionDeadline& objDeadline = *static_cast<HttpHost*>(p_pHost)->m_pDeadline;
+        if (MHD_CONNECTION_NOTIFY_STARTED == p_eCode) {
+            const MHD_ConnectionInfo* pInfo = MHD_get_connection_info(p_pConnection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *p_ppSocket = nullptr == pInfo ? nullptr : objDeadline.opened(pInfo->connect_fd);
+        } else {
+            objDeadline.closed(static_cast<ConnectionDeadline::Watched*>(*p_ppSocket));
+            *p_ppSocket = nullptr;
+        }
+    }
+};
 
 HttpHost::HttpHost()
 {
-    m_objServer.new_task_queue = [] { return new BoundedPool(kThreads, kQueue); };
-    m_objServer.set_payload_max_length(kMaxBody);
-    // The library's default (SO_REUSEPORT) lets a second server bind a port one already listens on, and the
-    // kernel then shares the connections between them. Only the restart after TIME_WAIT is wanted.
-    m_objServer.set_socket_options([](socket_t p_nSocket) {
-        int nYes = 1;
-        setsockopt(p_nSocket, SOL_SOCKET, SO_REUSEADDR, &nYes, sizeof(nYes));
-    });
-    m_objServer.set_read_timeout(kIoTimeout, 0);
-    m_objServer.set_write_timeout(kIoTimeout, 0);
-    // An idle kept-alive connection holds a worker; let it go soon.
-    m_objServer.set_keep_alive_timeout(2);
-    m_objServer.set_keep_alive_max_count(100);
-
-    // A request with neither Content-Length nor Transfer-Encoding has an empty body (as `curl -X POST` sends
-    // it); the library would otherwise wait for the peer to close and then refuse it.
-    m_objServer.set_pre_routing_handler([](const httplib::Request& p_objReq, httplib::Response&) {
-        if (!p_objReq.has_header("Content-Length") && !p_objReq.has_header("Transfer-Encoding"))
-            const_cast<httplib::Request&>(p_objReq).headers.emplace("Content-Length", "0");
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    // Refusals made by the server itself (oversized body, unknown path, bad request line) speak JSON too.
-    m_objServer.set_error_handler([](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
-        if (!p_objRes.body.empty()) return;
-        const int nStatus = p_objRes.status;
-        if (413 == nStatus)
-            sendError(p_objRes, nStatus, "the request body is larger than " + std::to_string(kMaxBody / 1024) + " KiB");
-        else if (404 == nStatus)
-            sendError(p_objRes, nStatus, "no such path: " + quoted(p_objReq.path));
-        else
-            sendError(p_objRes, nStatus, "the request was refused (HTTP " + std::to_string(nStatus) + ")");
-    });
-    m_objServer.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& p_objRes, std::exception_ptr p_pError) {
-            std::string strWhat = "unknown error";
-            try {
-                if (p_pError) std::rethrow_exception(p_pError);
-            } catch (const std::exception& e) {
-                strWhat = e.what();
-            } catch (...) {
-            }
-            sendError(p_objRes, 500, "internal error: " + strWhat);
-        });
-
-    m_objServer.Get(R"(/([A-Za-z0-9_.-]*))", [](const httplib::Request& p_objReq, httplib::Response& p_objRes) {
-        const WebAsset* pAsset = findWebAsset(p_objReq.path);
+    m_objRoutes.get(R"(/([A-Za-z0-9_.-]*))", [](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
+        const WebAsset* pAsset = findWebAsset(p_objReq.strPath);
         if (nullptr == pAsset) {
-            sendError(p_objRes, 404, "no such path: " + quoted(p_objReq.path));
+            sendError(p_objRes, 404, "no such path: " + quoted(p_objReq.strPath));
             return;
         }
-        p_objRes.set_header("Cache-Control", "no-cache");
-        p_objRes.set_content(reinterpret_cast<const char*>(pAsset->data), pAsset->size, webContentType(pAsset->path));
+        p_objRes.setHeader("Cache-Control", "no-cache");
+        p_objRes.setContent(std::string(reinterpret_cast<const char*>(pAsset->data), pAsset->size),
+                            webContentType(pAsset->path));
     });
+}
+
+HttpHost::~HttpHost()
+{
+    stop();
+    if (m_nListenFd >= 0) close(m_nListenFd);
 }
 
 bool HttpHost::bind(const std::string& p_strAddress, int p_nPort, std::string& p_strError)
 {
-    if (p_nPort < 0 || p_nPort > 65535) {
-        p_strError = "port " + std::to_string(p_nPort) + " is outside 0 to 65535";
-        return false;
-    }
-    if (0 == p_nPort) {
-        m_nPort = m_objServer.bind_to_any_port(p_strAddress);
-    } else {
-        m_nPort = m_objServer.bind_to_port(p_strAddress, p_nPort) ? p_nPort : -1;
-    }
-    if (m_nPort <= 0) {
-        p_strError = "cannot listen on " + p_strAddress + " port " + std::to_string(p_nPort) +
-                     " (address not on this machine, or port in use)";
-        return false;
-    }
-    m_strAddress = p_strAddress;
+    ListenSocket stSocket;
+    if (!openListenSocket(p_strAddress, p_nPort, stSocket, p_strError)) return false;
+    m_nListenFd = stSocket.fd;
+    m_nPort = stSocket.nPort;
+    m_strUrlHost = stSocket.strUrlHost;
+    m_pGuard = std::make_unique<SiteGuard>(stSocket.vecNames, m_nPort);
     return true;
 }
 
 std::string HttpHost::url() const
 {
-    const bool bIpv6 = std::string::npos != m_strAddress.find(':');
-    return "http://" + (bIpv6 ? "[" + m_strAddress + "]" : m_strAddress) + ":" + std::to_string(m_nPort) + "/";
+    return "http://" + m_strUrlHost + ":" + std::to_string(m_nPort) + "/";
 }
 
-bool HttpHost::run()
+bool HttpHost::start(std::string& p_strError)
 {
-    return m_objServer.listen_after_bind();
+    // Threads start here, not in the constructor, so that they inherit the caller's blocked stop signals.
+    m_pDeadline = std::make_unique<ConnectionDeadline>(kRequestDeadline);
+    const unsigned nFlags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ITC;
+    m_pDaemon = MHD_start_daemon(
+        nFlags, 0, nullptr, nullptr, &HostCallbacks::access, this, MHD_OPTION_LISTEN_SOCKET, m_nListenFd,
+        MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kMaxHeaderBlock,
+        MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerClient,
+        MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_NOTIFY_COMPLETED, &HostCallbacks::completed, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &HostCallbacks::connection, this, MHD_OPTION_END);
+    if (nullptr == m_pDaemon) {
+        p_strError = "the HTTP server did not start on port " + std::to_string(m_nPort);
+        return false;
+    }
+    m_nListenFd = -1;  // the daemon closes it
+    return true;
 }
 
 void HttpHost::stop()
 {
-    m_objServer.stop();
+    if (nullptr == m_pDaemon) return;
+    MHD_stop_daemon(m_pDaemon);
+    m_pDaemon = nullptr;
+    m_pDeadline.reset();
 }
 
 }  // namespace sensorctl::serve

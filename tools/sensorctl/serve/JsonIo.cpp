@@ -6,21 +6,26 @@
 
 namespace sensorctl::serve {
 
-void sendJson(httplib::Response& p_objRes, int p_nStatus, const json& p_objBody)
+void sendJson(HttpResponse& p_objRes, int p_nStatus, const json& p_objBody)
 {
-    p_objRes.status = p_nStatus;
+    p_objRes.nStatus = p_nStatus;
     // Replacement of invalid UTF-8 keeps a stray byte from a style or a request from throwing here.
-    p_objRes.set_content(p_objBody.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+    p_objRes.setContent(p_objBody.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
-void sendError(httplib::Response& p_objRes, int p_nStatus, const std::string& p_strMessage)
+void sendError(HttpResponse& p_objRes, int p_nStatus, const std::string& p_strMessage)
 {
     sendJson(p_objRes, p_nStatus, json{{"error", p_strMessage}});
 }
 
-bool readJsonObject(const httplib::Request& p_objReq, httplib::Response& p_objRes, json& p_objOut)
+bool readJsonObject(const HttpRequest& p_objReq, HttpResponse& p_objRes, json& p_objOut)
 {
-    p_objOut = json::parse(p_objReq.body, nullptr, false);
+    // The parser takes a NUL as the end of its input: the bytes after one would pass unread.
+    if (std::string::npos != p_objReq.strBody.find('\0')) {
+        sendError(p_objRes, 400, "the body is not valid JSON (it holds a NUL byte)");
+        return false;
+    }
+    p_objOut = json::parse(p_objReq.strBody, nullptr, false);
     if (p_objOut.is_discarded()) {
         sendError(p_objRes, 400, "the body is not valid JSON");
         return false;
@@ -79,19 +84,19 @@ std::string quoted(const std::string& p_strText)
 {
     const std::size_t kShown = 40;
     if (p_strText.size() <= kShown) return "\"" + p_strText + "\"";
-    return "\"" + p_strText.substr(0, kShown) + "...\"";
+    return "\"" + p_strText.substr(0, kShown) + "...\" (" + std::to_string(p_strText.size()) + " bytes)";
 }
 
-bool channelParam(const httplib::Request& p_objReq, httplib::Response& p_objRes, int p_nChannels, int& p_nChannel)
+bool channelParam(const HttpRequest& p_objReq, HttpResponse& p_objRes, int p_nChannels, int& p_nChannel)
 {
-    if (!p_objReq.has_param("ch")) {
+    if (!p_objReq.hasParam("ch")) {
         p_nChannel = 1;
         return true;
     }
     long long nChannel = 0;
-    if (!parseInt(p_objReq.get_param_value("ch"), 1, p_nChannels, nChannel)) {
+    if (!parseInt(p_objReq.param("ch"), 1, p_nChannels, nChannel)) {
         sendError(p_objRes, 400,
-                  "unknown channel " + quoted(p_objReq.get_param_value("ch")) + ": this device has channels 1 to " +
+                  "unknown channel " + quoted(p_objReq.param("ch")) + ": this device has channels 1 to " +
                       std::to_string(p_nChannels));
         return false;
     }

@@ -1,6 +1,6 @@
-# serve: the settings page's HTTP server (cpp-httplib). The page's files in ../web are built into the binary,
+# serve: the settings page's HTTP server (libmicrohttpd). The page's files in ../web are built into the binary,
 # so the page served is always the one the tool was built with. Included from tools/sensorctl/CMakeLists.txt.
-pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 
 set(SENSORCTL_WEB_FILES index.html app.css app.js preview.js testcard.svg)
 set(sensorctl_web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
@@ -20,13 +20,17 @@ set(SENSORCTL_SERVE_SOURCES
     serve/ApiParams.cpp
     serve/ApiSchemes.cpp
     serve/ApiSim.cpp
+    serve/ConnectionDeadline.cpp
     serve/FlushResult.cpp
     serve/HttpHost.cpp
+    serve/HttpRoutes.cpp
     serve/JsonIo.cpp
+    serve/ListenSocket.cpp
     serve/ServeCommand.cpp
     serve/SimClock.cpp
+    serve/SiteGuard.cpp
     serve/StopSignals.cpp
     serve/SwitchWatch.cpp
     serve/WebAssets.cpp
     ${sensorctl_web_cpp})
-set(SENSORCTL_SERVE_LIBRARIES PkgConfig::CPPHTTPLIB)
+set(SENSORCTL_SERVE_LIBRARIES PkgConfig::MICROHTTPD)

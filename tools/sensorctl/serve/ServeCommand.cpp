@@ -35,31 +35,29 @@ int run(Context& p_objContext, const ServeOptions& p_stOptions)
     Session& objSession = p_objContext.session();
     objSession.bringUpAll();
     const int nChannels = objSession.profile().channelCount();
+    bool bStarted = false;
     {
         ServeState objState(objSession, nChannels);
-        addDeviceRoutes(objHost.server(), objState);
-        addParamRoutes(objHost.server(), objState);
-        addSchemeRoutes(objHost.server(), objState);
-        addSimRoutes(objHost.server(), objState);
+        addDeviceRoutes(objHost.routes(), objState);
+        addParamRoutes(objHost.routes(), objState);
+        addSchemeRoutes(objHost.routes(), objState);
+        addSimRoutes(objHost.routes(), objState);
 
-        say("%s\n", objHost.url().c_str());
-        Console::flush();
-
-        std::atomic<bool> bRunEnded{false};
-        std::thread objServer([&objHost, &bRunEnded] {
-            objHost.run();
-            bRunEnded = true;
-        });
-        while (!bStopAsked && !bRunEnded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        // stop() before the listener has started is not remembered by the server: repeat until it ends.
-        while (!bRunEnded) {
+        bStarted = objHost.start(strError);
+        if (bStarted) {
+            say("%s\n", objHost.url().c_str());
+            Console::flush();
+            while (!bStopAsked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Every connection closed and no handler running: the state the routes use may go.
             objHost.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        objServer.join();
         // The watch and the clock stop here, before the channels go down.
     }
     objSession.shutDownAll();
+    if (!bStarted) {
+        complain(strError);
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

@@ -2,8 +2,6 @@
 // the failures injected into the simulated ISP. Everything here is bounded in size.
 #pragma once
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 
 #include <mutex>
@@ -11,6 +9,7 @@
 #include <shared_mutex>
 #include <tuple>
 
+#include "HttpRoutes.h"
 #include "SimClock.h"
 #include "SwitchWatch.h"
 
@@ -46,9 +45,9 @@ struct ServeState {
 nlohmann::json statusOf(Session& p_objSession, std::shared_mutex& p_objResetGuard, int p_nChannel);
 
 // Route groups, each in its own file.
-void addDeviceRoutes(httplib::Server& p_objServer, ServeState& p_objState);  // device, status, style
-void addParamRoutes(httplib::Server& p_objServer, ServeState& p_objState);   // params list and set
-void addSchemeRoutes(httplib::Server& p_objServer, ServeState& p_objState);  // flush, revert, reset, scheme, mode
-void addSimRoutes(httplib::Server& p_objServer, ServeState& p_objState);     // the simulated camera's panel
+void addDeviceRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState);  // device, status, style
+void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState);   // params list and set
+void addSchemeRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState);  // flush, revert, reset, scheme, mode
+void addSimRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState);     // the simulated camera's panel
 
 }  // namespace sensorctl::serve

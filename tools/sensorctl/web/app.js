@@ -25,10 +25,9 @@ async function api(method, path, body) {
   const sep = path.includes("?") ? "&" : "?";
   const url = path.startsWith("/api/sim/time") || path === "/api/device" ? path : `${path}${sep}ch=${state.channel}`;
   const init = { method, headers: {} };
-  if (body !== undefined) {
-    init.headers["Content-Type"] = "application/json";
-    init.body = JSON.stringify(body);
-  }
+  // The server takes a change only with the JSON type, which another site's page cannot send unasked.
+  if (method !== "GET") init.headers["Content-Type"] = "application/json";
+  if (body !== undefined) init.body = JSON.stringify(body);
   const res = await fetch(url, init);
   let data = null;
   try { data = await res.json(); } catch (e) { data = null; }
