@@ -50,6 +50,9 @@ SENSOR_API int getDetailFieldToStr(const char* p_szDetail, const char* p_szName,
 /// Parses p_szText (UTF-8) into p_objDoc; true when it parsed without error. The text passes the same
 /// safety checks as every text the library parses (cut UTF-8, nesting depth), reported as a text in memory.
 SENSOR_API bool loadXmlText(TiXmlDocument& p_objDoc, const char* p_szText);
+/// Why loadXmlText refuses p_szText before TinyXML sees it, in words ("nests deeper than 64 levels"); "" when it
+/// is handed to TinyXML. For tools that read XML by the same rules and must say what is wrong.
+SENSOR_API std::string xmlTextRefusal(const char* p_szText);
 /// The document as text, the same text a save writes.
 SENSOR_API std::string xmlText(const TiXmlDocument& p_objDoc);
 

@@ -98,6 +98,16 @@ bool loadXmlText(TiXmlDocument& p_objDoc, const char* p_szText)
     return parseXmlText(p_objDoc, p_szText, "(text in memory)");
 }
 
+std::string xmlTextRefusal(const char* p_szText)
+{
+    if (nullptr == p_szText) return "no text";
+    const size_t nLen = strlen(p_szText);
+    if (utf8CutAtEnd(p_szText, nLen)) return "ends inside a UTF-8 sequence";
+    if (xmlNestingDepth(p_szText, nLen, kMaxXmlDepth) > kMaxXmlDepth)
+        return "nests deeper than " + std::to_string(kMaxXmlDepth) + " levels";
+    return "";
+}
+
 std::string xmlText(const TiXmlDocument& p_objDoc)
 {
     TiXmlPrinter objPrinter;

@@ -5,6 +5,7 @@
 #include "core/Console.h"
 #include "core/ExitCodes.h"
 #include "core/Keys.h"
+#include "core/VisibleText.h"
 
 namespace sensorctl {
 
@@ -87,7 +88,8 @@ u32 Context::key(const std::string& p_strText)
 
 void Context::printJson(const nlohmann::json& p_objAnswer) const
 {
-    sayText(p_objAnswer.dump(inShell() ? -1 : 2) + "\n");
+    // A stray byte of a profile's label is replaced, not a reason to answer nothing.
+    sayText(p_objAnswer.dump(inShell() ? -1 : 2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 void registerCommand(CommandSpec p_stSpec)
@@ -146,7 +148,10 @@ int runCommand(const CommandRun& p_fnRun, Context& p_objContext, const std::stri
 void reportError(bool p_bJson, const std::string& p_strWhere, const std::string& p_strError)
 {
     // A script reading --json answers gets a document on standard output whatever happened.
-    if (p_bJson) sayText(nlohmann::json{{"error", p_strError}}.dump() + "\n");
+    if (p_bJson)
+        sayText(nlohmann::json{{"error", shownLine(p_strError)}}.dump(-1, ' ', false,
+                                                                      nlohmann::json::error_handler_t::replace) +
+                "\n");
     complain(p_strWhere + p_strError);
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdarg>
 
+#include "core/VisibleText.h"
+
 namespace sensorctl {
 
 namespace {
@@ -52,19 +54,31 @@ void say(const char* p_szFormat, ...)
 {
     va_list args;
     va_start(args, p_szFormat);
-    vfprintf(Console::answer(), p_szFormat, args);
+    va_list argsAgain;
+    va_copy(argsAgain, args);
+    const int nLength = vsnprintf(nullptr, 0, p_szFormat, args);
     va_end(args);
+    if (nLength > 0) {
+        std::string strText(static_cast<size_t>(nLength) + 1, '\0');
+        vsnprintf(&strText[0], strText.size(), p_szFormat, argsAgain);
+        strText.resize(static_cast<size_t>(nLength));
+        sayText(strText);
+    }
+    va_end(argsAgain);
 }
 
 void sayText(const std::string& p_strText)
 {
-    fwrite(p_strText.data(), 1, p_strText.size(), Console::answer());
+    // Labels and texts of a profile may carry escape sequences: the terminal sees them, never obeys them.
+    const std::string strVisible = visibleText(p_strText);
+    fwrite(strVisible.data(), 1, strVisible.size(), Console::answer());
 }
 
 void complain(const std::string& p_strLine)
 {
     Console::flush();
-    fprintf(stderr, "sensorctl: %s\n", p_strLine.c_str());
+    const std::string strShown = shownLine(p_strLine);
+    fprintf(stderr, "sensorctl: %s\n", strShown.c_str());
     fflush(stderr);
 }
 

@@ -1,10 +1,11 @@
 #include "core/SchemeFiles.h"
 
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/FlashPaths.h"
 #include "core/Session.h"
+#include "core/BoundedFile.h"
 
 namespace fs = std::filesystem;
 
@@ -14,6 +15,8 @@ namespace {
 
 // Far above any scheme count the library allows.
 constexpr int kSchemeProbeLimit = 64;
+// Far above the records a scheme row holds.
+constexpr size_t kMaxSchemeFileSize = 64 * 1024;
 
 std::string schemeFlashPath(bool p_bThermal, int p_nChannel, int p_nScheme)
 {
@@ -27,9 +30,11 @@ std::string schemeFlashPath(bool p_bThermal, int p_nChannel, int p_nScheme)
 std::vector<KeyVal> readRecords(const std::string& p_strHostPath)
 {
     std::vector<KeyVal> vecRecords;
-    std::ifstream objIn(p_strHostPath, std::ios::binary);
-    KeyVal stRecord;
-    while (objIn.read(reinterpret_cast<char*>(&stRecord), sizeof(stRecord))) vecRecords.push_back(stRecord);
+    std::string strBytes;
+    // A FIFO, a device or an oversized file in the root's place is no scheme: it reads as none.
+    if (!readBoundedFile(p_strHostPath, kMaxSchemeFileSize, strBytes).empty()) return vecRecords;
+    vecRecords.resize(strBytes.size() / sizeof(KeyVal));
+    if (!vecRecords.empty()) memcpy(vecRecords.data(), strBytes.data(), vecRecords.size() * sizeof(KeyVal));
     return vecRecords;
 }
 

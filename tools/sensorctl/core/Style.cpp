@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "core/XmlFile.h"
+
 namespace sensorctl {
 
 namespace {
@@ -111,11 +113,10 @@ Style Style::parse(const std::string& p_strText, std::string* p_pstrError)
 {
     Style objStyle;
     TiXmlDocument objDoc;
-    objDoc.Parse(p_strText.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (objDoc.Error()) {
+    if (const std::optional<TextProblem> optProblem = parseXml(objDoc, p_strText)) {
         if (nullptr != p_pstrError)
-            *p_pstrError = "line " + std::to_string(objDoc.ErrorRow()) + ", column " +
-                           std::to_string(objDoc.ErrorCol()) + ": " + objDoc.ErrorDesc();
+            *p_pstrError = "line " + std::to_string(optProblem->nLine) + ", column " +
+                           std::to_string(optProblem->nColumn) + ": " + optProblem->strText;
         return objStyle;
     }
     const TiXmlElement* pRoot = objDoc.RootElement();

@@ -2,10 +2,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "SensorKeyInfo.h"
+#include "core/XmlFile.h"
 #include "lint/LintRules.h"
 
 namespace sensorctl {
@@ -113,17 +112,18 @@ void walk(const LintFile& p_objFile, const TiXmlElement* p_pElement, SeenIds& p_
 bool parseLintFile(const std::string& p_strPath, LintFile& p_objFile, LintReport& p_objReport)
 {
     p_objFile.strPath = p_strPath;
-    std::ifstream objIn(p_strPath, std::ios::binary);
-    if (!objIn) {
-        p_objReport.error(p_strPath, 1, 1, "cannot be read");
+    std::string strText;
+    const std::string strProblem = readBoundedFile(p_strPath, kMaxXmlFileSize, strText);
+    if (!strProblem.empty()) {
+        p_objReport.error(p_strPath, 1, 1, strProblem);
         return false;
     }
-    std::ostringstream objText;
-    objText << objIn.rdbuf();
-    p_objFile.objDoc.Parse(objText.str().c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (p_objFile.objDoc.Error()) {
-        p_objReport.error(p_strPath, p_objFile.objDoc.ErrorRow(), p_objFile.objDoc.ErrorCol(),
-                          std::string("does not parse: ") + p_objFile.objDoc.ErrorDesc());
+    // Labels reach the page and --json answers, which carry only well-formed UTF-8.
+    if (const std::optional<TextProblem> optBad = invalidUtf8(strText))
+        p_objReport.error(p_strPath, optBad->nLine, optBad->nColumn,
+                          optBad->strText + ": the page and --json answers show U+FFFD in its place");
+    if (const std::optional<TextProblem> optProblem = parseXml(p_objFile.objDoc, strText)) {
+        p_objReport.error(p_strPath, optProblem->nLine, optProblem->nColumn, optProblem->strText);
         return false;
     }
     if (nullptr == p_objFile.objDoc.RootElement()) {

@@ -1,5 +1,5 @@
 // Machine information and module configuration: readable, a known device type, a module for the machine.
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -7,16 +7,17 @@
 #include "ModuleConfigure.h"
 #include "core/FlashPaths.h"
 #include "core/Profile.h"
+#include "core/BoundedFile.h"
 #include "lint/LintRules.h"
 
 namespace sensorctl {
 
 namespace {
 
-// The line of the first "name=" in a name=value file; 1 when absent.
-int lineOf(const std::string& p_strPath, const std::string& p_strName)
+// The line of the first "name=" in a name=value text; 1 when absent.
+int lineOf(const std::string& p_strText, const std::string& p_strName)
 {
-    std::ifstream objIn(p_strPath);
+    std::istringstream objIn(p_strText);
     std::string strLine;
     for (int nLine = 1; std::getline(objIn, strLine); ++nLine) {
         const size_t nStart = strLine.find_first_not_of(" \t");
@@ -25,6 +26,9 @@ int lineOf(const std::string& p_strPath, const std::string& p_strName)
     }
     return 1;
 }
+
+// Machine information is a few lines; the simulated host reads no more than this either.
+constexpr size_t kMaxMachineFileSize = 1 << 20;
 
 // The names of the "(name=value)" fields of a module detail text.
 void addDetailFields(const std::string& p_strDetail, std::set<std::string>& p_setFields)
@@ -47,20 +51,21 @@ void lintMachine(const std::string& p_strDir, std::set<std::string>& p_setDetail
     const std::string strModules = p_strDir + kModuleConfigPath;
     MachineInfo objMachine;
     bool bMachine = false;
-    {
-        std::ifstream objProbe(strMachine);
-        if (!objProbe) {
-            p_objReport.error(strMachine, 1, 1,
-                              "missing: the controller cannot tell the device type, and every check at start-up "
-                              "that needs it fails");
-        } else {
-            bMachine = SystemInfoParser::parseMachineInfo(Profile::unrooted(strMachine), objMachine);
-            if (!bMachine)
-                p_objReport.error(strMachine, 1, 1, "no deviceType=N line: the machine information does not parse");
-        }
+    std::string strMachineText;
+    const std::string strProblem = readBoundedFile(strMachine, kMaxMachineFileSize, strMachineText);
+    if ("does not exist" == strProblem) {
+        p_objReport.error(strMachine, 1, 1,
+                          "missing: the controller cannot tell the device type, and every check at start-up "
+                          "that needs it fails");
+    } else if (!strProblem.empty()) {
+        p_objReport.error(strMachine, 1, 1, strProblem);
+    } else {
+        bMachine = SystemInfoParser::parseMachineInfo(Profile::unrooted(strMachine), objMachine);
+        if (!bMachine)
+            p_objReport.error(strMachine, 1, 1, "no deviceType=N line: the machine information does not parse");
     }
     if (bMachine && nullptr == deviceTypeName(objMachine.getDeviceType()))
-        p_objReport.error(strMachine, lineOf(strMachine, "deviceType"), 1,
+        p_objReport.error(strMachine, lineOf(strMachineText, "deviceType"), 1,
                           "unknown device type " + std::to_string(objMachine.getDeviceType()) +
                               ": the controller chooses no style for it");
 

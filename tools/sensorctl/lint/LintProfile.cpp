@@ -22,7 +22,8 @@ std::vector<std::string> xmlFiles(const std::string& p_strDir)
     std::vector<std::string> vecNames;
     std::error_code ec;
     for (const auto& objEntry : fs::directory_iterator(p_strDir, ec))
-        if (objEntry.is_regular_file() && ".xml" == objEntry.path().extension())
+        // Not only regular files: a FIFO or a device named *.xml is reported by the read, not skipped unseen.
+        if (!objEntry.is_directory(ec) && ".xml" == objEntry.path().extension())
             vecNames.push_back(objEntry.path().filename().string());
     std::sort(vecNames.begin(), vecNames.end());
     return vecNames;

@@ -1,6 +1,7 @@
 // GET /api/device, /api/status and /api/style: what the page is drawn from and what its status bar follows.
 #include "JsonIo.h"
 #include "ServeState.h"
+#include "core/ExitCodes.h"
 #include "core/Params.h"
 #include "core/Session.h"
 #include "core/Style.h"
@@ -64,7 +65,14 @@ void addDeviceRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
             sendError(p_objRes, 400, "unknown form " + quoted(strForm) + ": use base, merged or adjusted");
             return;
         }
-        const StyleStages stStages = readStyleStages(p_objState.objSession, nChannel);
+        StyleStages stStages;
+        try {
+            stStages = readStyleStages(p_objState.objSession, nChannel);
+        } catch (const ToolError& e) {
+            // A style file of the root that cannot be read safely: the server's files are at fault, not the request.
+            sendError(p_objRes, 500, e.what());
+            return;
+        }
         const std::string& strText = "base" == strForm     ? stStages.strBase
                                      : "merged" == strForm ? stStages.strMerged
                                                            : stStages.strAdjusted;
