@@ -62,6 +62,7 @@ ISensorController::ISensorController()
       m_bShowLDCFlag(true),
       m_nSensorType(0),
       m_bChannelRefused(false),
+      m_nUnwrittenSchemeFiles(0),
       m_bZoomFocusLocked(false)
 {
     // An empty configuration until init fills it, so early calls find no garbage.

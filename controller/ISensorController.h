@@ -32,7 +32,8 @@ struct ControllerCaches;
 /// automatic switching by the sensor thread, the UI style, and the direct lens and light controls.
 ///
 /// One object per channel. Results are codes: 0 success for int results unless stated, a negated key
-/// for a failed application, 505 to 508 from flush(); most others answer a bool. Each operation says
+/// for a failed application, 505 to 508 from flush(), 509 from a factory reset; most others answer a bool. Each
+/// operation says
 /// which lock it takes and from which threads it may be called.
 class SENSOR_API ISensorController {
 public:
@@ -48,9 +49,11 @@ public:
         STATUS_HOLD_SWITCH = 0x38,     ///< scheme changes wait
     };
 
-    /// Results of flush() beside 0 and the schedule codes 505 to 507.
+    /// Results of flush() beside 0 and the schedule codes 505 to 507, and of a factory reset beside 0.
     enum : int {
-        RESULT_NOT_SAVED = 508,  ///< the row did not reach flash; a check names the file and errno
+        RESULT_NOT_SAVED = 508,  ///< flush(): the row did not reach flash; a check names the file and errno
+        RESULT_NOT_RESET = 509,  ///< resetParameters(): the scheme files were not removed and written anew; a check
+                                 ///< names the file
     };
 
     /// Makes the controller of one channel: reads the machine information and makes, but does not start, the sensor
@@ -474,6 +477,11 @@ public:
     /// Takes m_objMutex for the whole call. Called from: any host thread.
     /// @return true.
     bool getParamScheme(int& p_nScheme);
+    /// Reads the number of user schemes (nSchemeSum; the factory row has that index). During a factory reset it
+    /// waits for the reset and answers the count the channel came up with.
+    /// Takes m_objMutex for the whole call. Called from: any host thread.
+    /// @return true; false (and 0) when the channel holds no scheme store.
+    bool getParamSchemeSum(int& p_nSchemeSum);
     /// Sets the parameter mode: 1 lets the sensor thread switch schemes by itself, 0 stops it; waits while a reset,
     /// revert or switch runs.
     /// Takes m_objMutex for the whole call. Called from: any host thread.
@@ -517,10 +525,15 @@ public:
     /// host thread.
     /// @return true when the restores succeed.
     bool restoreAeMode();
-    /// Factory reset of the channel: deletes its scheme files and runs uinit() and init() again.
+    /// Factory reset of the channel: deletes its scheme files and runs uinit() and init() again, which writes them
+    /// anew from the factory values. The channel comes up again whatever happened to the files.
     /// Takes m_objMutex for the whole reset. Called from: any host thread.
-    /// @return true.
+    /// @return true when the files were removed and written anew; false otherwise (see the form with a result).
     bool resetParameters();
+    /// resetParameters(), with its result code in p_nResult: 0 done; 509 (RESULT_NOT_RESET) when a scheme file was
+    /// not removed (the removal command failed or left it) or not written anew on flash.
+    /// @return true when p_nResult is 0.
+    bool resetParameters(int& p_nResult);
 
     // --- UI files ---
     /// The channel's UI style, adjusted to what this machine's ISP offers; waits while the video module is busy.
@@ -709,7 +722,8 @@ private:
     // Row p_nScheme of the store, or null when there is no such row.
     KeyVal* schemeRow(u32 p_nScheme) const SENSOR_REQUIRES(m_objMutex);
     // Runs the shell command that deletes this channel's scheme files (rows 0 to 3, or every thermal file).
-    void deleteSchemeFiles();
+    // True when it answered 0 and none of the first p_nSchemeSum rows' files is left; a check names one that is.
+    bool deleteSchemeFiles(u32 p_nSchemeSum);
     // True while init's arrays are held: uinit releases them once, however often it is called.
     bool holdsChannelResources() const SENSOR_REQUIRES(m_objMutex);
     // Reads row p_nScheme's file into m_pstKeyValTmp over a copy of the cached row.
@@ -760,6 +774,8 @@ private:
     std::atomic<int> m_nSensorType;
     // A setChannelID the device refused: init brings nothing up until a valid channel is set.
     std::atomic<bool> m_bChannelRefused;
+    // Scheme files the last init found missing and could not write: a factory reset that left any did not happen.
+    std::atomic<u32> m_nUnwrittenSchemeFiles;
     SensorZoomFocusParam m_objZoomFocusParam;
     // The lock flag of m_objZoomFocusParam as every ISP command reads it, from any thread.
     std::atomic<bool> m_bZoomFocusLocked;

@@ -1,4 +1,5 @@
 // Bringing a channel up (init) and down (uinit).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@
 
 namespace {
 const int kDeleteTimeoutSec = 30;
+// Rows of a visible channel that the removal pattern sensor%d_[0-3].cfg covers.
+const u32 kDeletedSchemeRows = 4;
 const unsigned kPathSize = 256;
 // Room of the factory and LPR arrays. The same at every bring-up (the map build lowers m_nKeyCmdSum to its
 // row count), so a style of up to SCHEME_ROW_CAPACITY elements gives the same scheme layout after a re-initialisation.
@@ -82,7 +85,7 @@ void applyOverrides(KeyVal* p_pRow, u32 p_nCount)
 }
 }  // namespace
 
-void ISensorController::deleteSchemeFiles()
+bool ISensorController::deleteSchemeFiles(u32 p_nSchemeSum)
 {
     char szCmd[kPathSize];
     memset(szCmd, 0, sizeof(szCmd));
@@ -90,7 +93,19 @@ void ISensorController::deleteSchemeFiles()
         snprintf(szCmd, sizeof(szCmd), "%s", kDeleteThermalSchemeFiles);
     else
         snprintf(szCmd, sizeof(szCmd), kDeleteSchemeFilesFormat, m_nCameraID);
-    sy_system(szCmd, kDeleteTimeoutSec);
+    const int nRet = sy_system(szCmd, kDeleteTimeoutSec);
+    bool bRemoved = SENSOR_CHECK(0 == nRet, "cmd(%s) answered %d\n", szCmd, nRet);
+
+    // The command's pattern covers rows 0 to 3 of a visible channel and every row of a thermal one.
+    const u32 nCovered = m_bThermal ? p_nSchemeSum : std::min<u32>(p_nSchemeSum, kDeletedSchemeRows);
+    char szPath[kPathSize];
+    for (u32 b = 0; b < nCovered; ++b) {
+        memset(szPath, 0, sizeof(szPath));
+        formatSchemeFileName(b, szPath, sizeof(szPath));
+        if (!SENSOR_CHECK(!hostFileExists(szPath), "file_name(%s) is still there after cmd(%s)\n", szPath, szCmd))
+            bRemoved = false;
+    }
+    return bRemoved;
 }
 
 bool ISensorController::holdsChannelResources() const
@@ -142,7 +157,7 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
             "check the sensor version,   local(%u) --> libdraxil.so(%u), source the cmd: rm -rf "
             "/mnt/mtd/code/config*/sensor*\n",
             nStoredVersion, m_nVersion);
-        deleteSchemeFiles();
+        deleteSchemeFiles(0);
     }
 
     MachineInfo objMachineInfo;
@@ -158,6 +173,7 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
     const DeviceTypeFacts* pTypeFacts = deviceTypeFacts(objDeviceType.getDeviceTypeId());
     if (pTypeFacts && pTypeFacts->bLprRegime && !detailNamesInfrared(szDetail)) m_bLprMode = true;
 
+    m_nUnwrittenSchemeFiles = 0;
     for (u32 b = 0; b < nSchemeSum; ++b) {
         formatSchemeFileName(b, szPath, sizeof(szPath));
         removeStaleTemporaries(szPath);
@@ -165,11 +181,11 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
             if (m_bLprMode && kLprOverrideScheme == b) {
                 memcpy(m_pLprKeyVal, m_pFctKeyVal, sizeof(KeyVal) * m_nKeyValSum);
                 applyOverrides(m_pLprKeyVal, m_nKeyValSum);
-                keyValToFile(szPath, m_pLprKeyVal, m_nKeyValSum);
+                if (0 != keyValToFile(szPath, m_pLprKeyVal, m_nKeyValSum)) ++m_nUnwrittenSchemeFiles;
             } else {
                 // Scheme 0 of a new file set starts without a scheme mode; the factory row keeps that 0.
                 if (!m_bLprMode && 0 == b) setKeyValToCache(nSchemeSum, KEY_SCHEME_MODE, 0, true);
-                keyValToFile(szPath, m_pFctKeyVal, m_nKeyValSum);
+                if (0 != keyValToFile(szPath, m_pFctKeyVal, m_nKeyValSum)) ++m_nUnwrittenSchemeFiles;
             }
         }
         keyValFromFileAligned(szPath, schemeRow(b), m_nKeyValSum);

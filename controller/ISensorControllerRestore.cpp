@@ -105,17 +105,29 @@ bool ISensorController::restoreAeMode()
 
 bool ISensorController::resetParameters()
 {
+    int nResult = 0;
+    return resetParameters(nResult);
+}
+
+bool ISensorController::resetParameters(int& p_nResult)
+{
     QVMutexManager lock(m_objMutex, __FILE__, __LINE__);
     setStatus(STATUS_RESETTING);
 
-    if (schemeRow(m_stSysConf.nSchemeSum)) switch_to(static_cast<int>(m_stSysConf.nSchemeSum), false);
-    deleteSchemeFiles();
+    const u32 nSchemeSum = schemeRow(m_stSysConf.nSchemeSum) ? m_stSysConf.nSchemeSum : 0;
+    if (0 != nSchemeSum) switch_to(static_cast<int>(nSchemeSum), false);
+    const bool bRemoved = deleteSchemeFiles(nSchemeSum);
     uinit();
     const ModuleConfigure objModuleConfigure = resetModuleConfigure(m_stSysConf.moduleConfig);
     // With bit 0x08 set, init's direct sensor pass neither waits nor switches.
-    init(objModuleConfigure);
+    const bool bUp = init(objModuleConfigure);
+    // Files that were not removed were loaded again, not written anew: the user's schemes are still there.
+    const bool bRewritten =
+        SENSOR_CHECK(bUp && 0 == m_nUnwrittenSchemeFiles.load(), "init(%d) left %u scheme files unwritten\n",
+                     bUp ? 1 : 0, m_nUnwrittenSchemeFiles.load());
 
     m_nCurScheme = 0;
     clearStatus(STATUS_RESETTING);
-    return true;
+    p_nResult = bRemoved && bRewritten ? 0 : RESULT_NOT_RESET;
+    return 0 == p_nResult;
 }

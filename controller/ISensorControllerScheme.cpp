@@ -70,6 +70,14 @@ bool ISensorController::getParamScheme(int& p_nScheme)
     return true;
 }
 
+bool ISensorController::getParamSchemeSum(int& p_nSchemeSum)
+{
+    QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);
+    const bool bHeld = nullptr != schemeRow(m_stSysConf.nSchemeSum);
+    p_nSchemeSum = bHeld ? static_cast<int>(m_stSysConf.nSchemeSum) : 0;
+    return bHeld;
+}
+
 bool ISensorController::setParamMode(int p_nMode)
 {
     QVMutexManager objLock(m_objMutex, __FILE__, __LINE__);

@@ -142,9 +142,8 @@ int saveToFile(char* file_name, char* data, INT64 file_len)
                                  "file_len == (nSize=file.write(data, file_len))", "file_len(%d)\n",
                                  static_cast<int>(file_len));
     });
-    // A whole write that could not take the old file's place saved nothing.
-    if (!stRes.bReplaced && stRes.nSize > 0 && static_cast<INT64>(stRes.nSize) == file_len) return -1;
-    return stRes.nSize;
+    // Only a file that holds every byte, synced and in place, counts as saved; a short write saved nothing.
+    return stRes.bReplaced ? stRes.nSize : -1;
 }
 
 int keyValFromFile(char* file_name, KeyVal* p_pKeyval, u32 p_nKeyValNum)

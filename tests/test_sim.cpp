@@ -418,6 +418,41 @@ TEST(SimRoot, CommandGlobDeletesInsideTheRootOnly)
     EXPECT_TRUE(sim::commands().empty());
 }
 
+TEST(SimRoot, CommandsTakeTheRootLiterallyWhereverItsPathsStand)
+{
+    FlashRoot base;
+    base.write("/cam", "keep");
+    // Each of these, spliced bare, would split a word, end the command, open a quote, expand or glob.
+    const char* dirs[] = {"cam one", "cam;touch pwned", "cam'q",  "cam\"q", "cam$HOME", "cam\ntouch pwned",
+                          "cam*",    "cam\\",           "cam`id`"};
+    // A path word bare, inside single quotes and inside double quotes, and a glob after the root.
+    const struct {
+        const char* cmd;
+        const char* made;
+    } cmds[] = {
+        {"touch /tmp/bare.txt", "/tmp/bare.txt"},
+        {"echo x > '/tmp/single.txt'", "/tmp/single.txt"},
+        {"echo x > \"/tmp/double.txt\"", "/tmp/double.txt"},
+        {"touch /tmp/g1.cfg && rm -f /tmp/g*.cfg && touch /tmp/globbed.txt", "/tmp/globbed.txt"},
+    };
+    for (const char* dir : dirs) {
+        SCOPED_TRACE(dir);
+        const std::string odd = base.dir() + "/" + dir;
+        fs::create_directories(odd + "/tmp");
+        sim::setRoot(odd);
+        for (const auto& c : cmds) {
+            EXPECT_EQ(0, sy_system(c.cmd, 30)) << c.cmd;
+            EXPECT_TRUE(fs::exists(odd + c.made)) << c.cmd;
+        }
+        EXPECT_FALSE(fs::exists(odd + "/tmp/g1.cfg"));
+        sim::setRoot(base.dir());
+        EXPECT_EQ("keep", base.read("/cam"));
+        EXPECT_FALSE(fs::exists(odd + "/pwned"));
+        EXPECT_FALSE(base.exists("/pwned"));
+        fs::remove_all(odd);
+    }
+}
+
 TEST(SimRoot, CommandResultsAndTimeLimit)
 {
     FlashRoot root;

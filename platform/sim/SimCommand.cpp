@@ -32,17 +32,6 @@ bool isPathBoundary(char c)
     return '\0' == c || nullptr != strchr("/ \t\n;&|()<>'\"`", c);
 }
 
-// Roots are spliced into the command unquoted, so they must hold no shell syntax.
-bool isPlainRoot(const std::string& root)
-{
-    for (char c : root) {
-        bool bPlain =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || nullptr != strchr("/._-+", c);
-        if (!bPlain) return false;
-    }
-    return true;
-}
-
 // A command that could name something outside the root: a ".." step, a home directory, a variable.
 bool mayEscapeRoot(const std::string& cmd)
 {
@@ -57,20 +46,51 @@ bool mayEscapeRoot(const std::string& cmd)
     return false;
 }
 
-// Every word that starts with '/' gets the root in front; globs stay as they are, so they expand inside it.
+// Where a character of a command stands for the shell: bare, inside '...' or inside "...".
+enum QuoteState { kBare, kSingle, kDouble };
+
+// The root as text that the shell takes literally where it is spliced, whatever it holds (blanks, quotes, $,
+// newlines, glob characters), so that a root never changes what a command does.
+std::string quotedRoot(const std::string& root, QuoteState eState)
+{
+    std::string out;
+    if (kBare == eState) out += '\'';
+    for (char c : root) {
+        if (kDouble == eState && nullptr != strchr("\\\"$`", c))
+            out += '\\';
+        else if (kDouble != eState && '\'' == c) {
+            out += "'\\''";
+            continue;
+        }
+        out += c;
+    }
+    if (kBare == eState) out += '\'';
+    return out;
+}
+
+// Every word that starts with '/' gets the root in front, quoted for where it stands; globs after it stay
+// bare, so they expand inside the root.
 std::string rootCommand(const std::string& cmd, const std::string& root)
 {
     std::string out;
     out.reserve(cmd.size() + root.size() * 4);
     static const std::string s_strNull = "/dev/null";  // the usual redirection target stays the real one
+    QuoteState eState = kBare;
     for (size_t i = 0; i < cmd.size(); ++i) {
-        if ('/' == cmd[i] && isWordStart(cmd, i)) {
+        const char c = cmd[i];
+        if ('/' == c && isWordStart(cmd, i)) {
             size_t end = i + s_strNull.size();
             bool bNull = 0 == cmd.compare(i, s_strNull.size(), s_strNull) &&
                          (end == cmd.size() || nullptr != strchr(" \t\n;&|()<>'\"`", cmd[end]));
-            if (!bNull) out += root;
+            if (!bNull) out += quotedRoot(root, eState);
         }
-        out += cmd[i];
+        out += c;
+        if ('\\' == c && kSingle != eState && i + 1 < cmd.size()) {
+            out += cmd[++i];  // an escaped character changes no quoting
+            continue;
+        }
+        if ('\'' == c && kDouble != eState) eState = kBare == eState ? kSingle : kBare;
+        if ('"' == c && kSingle != eState) eState = kBare == eState ? kDouble : kBare;
     }
     return out;
 }
@@ -122,7 +142,9 @@ int runShell(const std::string& cmd, const std::string& dir, int p_nTimeoutSec)
     if (0 == pid) {
         setpgid(0, 0);
         if (szDir && 0 != chdir(szDir)) _exit(127);
-        execl("/bin/sh", "sh", "-c", szCmd, static_cast<char*>(nullptr));
+        // -p: the command runs with the caller's effective rights, as its file operations do, and not with
+        // the real user's that a shell would otherwise take back.
+        execl("/bin/sh", "sh", "-p", "-c", szCmd, static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(pid, pid);
@@ -152,7 +174,7 @@ int sy_system(const char* cmd, int p_nTimeoutSec)
     if (sim::powerLost()) return -1;  // a camera without power runs nothing
     std::string strRoot = sim::detail::root();
     if (strRoot.empty()) return runShell(strCmd, std::string(), p_nTimeoutSec);
-    if (!isPlainRoot(strRoot) || mayEscapeRoot(strCmd)) return -1;
+    if (mayEscapeRoot(strCmd)) return -1;
     // Relative words resolve inside the root too.
     return runShell(rootCommand(strCmd, strRoot), strRoot, p_nTimeoutSec);
 }

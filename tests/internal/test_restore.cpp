@@ -1,5 +1,11 @@
 // Saving, reverting, restoring single keys and the factory reset, on the plain camera.
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
 
 #include "InternalSupport.h"
 #include "bringup_fixture.h"
@@ -222,6 +228,154 @@ TEST_F(RestoreTest, FactoryResetRecreatesRowsZeroToThreeAndKeepsTheRest)
     EXPECT_EQ(static_cast<long>(factory.size()), static_cast<long>(TA::keyValSum(c)));
     EXPECT_TRUE(threadServesRequest(1));
     c.uinit();
+}
+
+std::string readHostFile(const std::string& p_strPath)
+{
+    std::ifstream in(p_strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Brightness 77 saved in rows 0 to 3 of a brought-up plain channel: a reset that happened brings back 50.
+void saveBrightnessInRows(ISensorController& c)
+{
+    for (int b = 0; b < 4; ++b) {
+        ASSERT_TRUE(c.setParamScheme(b));
+        setWindow(c, static_cast<u32>(b), 8, 0, 20, 0);
+        ASSERT_EQ(0, c.setParameter(KEY_BRIGHTNESS, 77, true));
+        ASSERT_EQ(0, c.flush());
+    }
+}
+
+TEST_F(RestoreTest, FactoryResetOnARootWhosePathAShellWouldReadStaysInsideItAndHappens)
+{
+    namespace fs = std::filesystem;
+    // What an unquoted root would do: delete the word before a blank, run a second command, stop at a lone
+    // quote, expand a variable or a glob.
+    const struct {
+        const char* name;
+        const char* dir;
+    } cases[] = {
+        {"blank", "cam one"},
+        {"semicolon", "cam;touch pwned"},
+        {"single quote", "cam'one"},
+        {"double quote", "cam\"one"},
+        {"dollar", "cam$HOME"},
+        {"newline", "cam\ntouch pwned"},
+        {"glob", "cam*"},
+    };
+    const std::string base = root.dir();
+    const std::vector<std::string> bait = {"/cam", "/pwned", "/mnt/mtd/code/config_file/sensor1_0.cfg",
+                                           "/mnt/mtd/code/config_file/sensor1_1.cfg"};
+    for (const std::string& f : bait) root.write(f, "keep");
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const std::string odd = base + "/" + tc.dir;
+        fs::copy(profileDir("plain"), odd, fs::copy_options::recursive);
+        sim::setRoot(odd);
+        {
+            ISensorController c;
+            captureStdout([&] { bringUp(c); });
+            saveBrightnessInRows(c);
+            const std::vector<KeyVal> factoryRow = rowOf(c, 4);
+            const long long factory = valueOf(factoryRow, KEY_BRIGHTNESS);
+            ASSERT_NE(77, factory);
+            int nResult = -1;
+            const std::string out = captureStdout([&] { EXPECT_TRUE(c.resetParameters(nResult)); });
+            EXPECT_EQ(0, nResult) << out;
+            for (int b = 0; b < 4; ++b) {
+                EXPECT_EQ(factory, valueOf(records(readHostFile(odd + schemeFile(1, b))), KEY_BRIGHTNESS)) << b;
+                EXPECT_EQ(factory, valueOf(rowOf(c, b), KEY_BRIGHTNESS)) << b;
+            }
+            c.uinit();
+        }
+        sim::setRoot(base);
+        for (const std::string& f : bait) EXPECT_EQ("keep", root.read(f)) << f;
+        EXPECT_FALSE(fs::exists(odd + "/pwned"));
+        fs::remove_all(odd);
+    }
+}
+
+TEST_F(RestoreTest, FactoryResetThatLeftTheFilesOrCouldNotWriteThemAnewSaysSo)
+{
+    const struct {
+        const char* name;
+        std::function<bool(ISensorController&, int&)> reset;
+        const char* reported;
+        bool keepsUserSchemes;
+    } cases[] = {
+        // The removal command fails ("rm: ... Permission denied") and the user's files stay as they were.
+        {"read-only scheme directory",
+         [&](ISensorController& c, int& r) {
+             ReadOnlyDir readOnly(root, "/mnt/mtd/code/config_file");
+             return c.resetParameters(r);
+         },
+         ") is still there after cmd(rm -rf /mnt/mtd/code/config*/sensor1_[0-3].cfg)", true},
+        // The files are gone but the flash takes no new ones.
+        {"full flash",
+         [](ISensorController& c, int& r) {
+             sim::faultsArm();
+             sim::faultDiskSpace(0);
+             const bool bOk = c.resetParameters(r);
+             sim::faultsReset();
+             return bOk;
+         },
+         "left 4 scheme files unwritten", false},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        sensortest::FlashRoot fresh("plain");
+        ISensorController c;
+        captureStdout([&] { bringUp(c); });
+        saveBrightnessInRows(c);
+        int nResult = 0;
+        bool bOk = true;
+        const std::string out = captureStdout([&] { bOk = tc.reset(c, nResult); });
+        EXPECT_FALSE(bOk);
+        EXPECT_EQ(ISensorController::RESULT_NOT_RESET, nResult);
+        EXPECT_NE(std::string::npos, out.find(tc.reported)) << out;
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(tc.keepsUserSchemes, 77 == valueOf(records(fresh.read(schemeFile(1, b))), KEY_BRIGHTNESS)) << b;
+        // The channel is up again either way, and the bool form answers the same.
+        EXPECT_EQ(ISensorController::STATUS_INITIALISED, TA::status(c).load());
+        EXPECT_EQ(0, TA::curScheme(c).load());
+        EXPECT_TRUE(threadServesRequest(1));
+        {
+            ReadOnlyDir readOnly(fresh, "/mnt/mtd/code/config_file");
+            captureStdout([&] { EXPECT_FALSE(c.resetParameters()); });
+        }
+        c.uinit();
+    }
+}
+
+TEST_F(RestoreTest, SchemeCountComesFromTheChannelEvenWhileAResetRewritesItsFiles)
+{
+    ISensorController c;
+    int nSum = -1;
+    EXPECT_FALSE(c.getParamSchemeSum(nSum));  // no store before init
+    EXPECT_EQ(0, nSum);
+    captureStdout([&] { bringUp(c, "(lensId=3)(isInfrared=1)(max_scheme=6)"); });
+    ASSERT_TRUE(c.getParamSchemeSum(nSum));
+    EXPECT_EQ(6, nSum);
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nWrong{0};
+    std::atomic<int> nAsked{0};
+    std::thread asker([&] {
+        while (!bStop) {
+            int n = -1;
+            if (!c.getParamSchemeSum(n) || 6 != n) ++nWrong;
+            ++nAsked;
+        }
+    });
+    captureStdout([&] {
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(c.resetParameters());
+    });
+    bStop = true;
+    asker.join();
+    EXPECT_EQ(0, nWrong.load()) << nAsked.load() << " asked";
+    EXPECT_GT(nAsked.load(), 0);
+    c.uinit();
+    EXPECT_FALSE(c.getParamSchemeSum(nSum));
 }
 
 TEST_F(RestoreTest, FactoryResetTakesTheModuleFromTheFileOnlyAtHighDebugLevels)

@@ -75,6 +75,12 @@ TEST_F(SaveTruthTest, FlushAnswersNotSavedWhenTheRowDoesNotReachFlash)
              return c.flush();
          },
          false},
+        // Two bytes of the row reach the temporary: it must never take the file's place.
+        {"short write", "nSize == sizeof(KeyVal)*p_nKeyValSum",
+         [](ISensorController& c, FlashRoot&) {
+             return flushWithFault(c, [] { sim::faultShortAt(sim::FileOp::Write, 1, 2); });
+         },
+         true},
         {"rename refused", "file_name(" + file + ")\nerrno(5: Input/output error)",
          [](ISensorController& c, FlashRoot&) {
              return flushWithFault(c, [] { sim::faultFailAt(sim::FileOp::Rename, 1); });
@@ -106,6 +112,72 @@ TEST_F(SaveTruthTest, FlushAnswersNotSavedWhenTheRowDoesNotReachFlash)
             EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
         std::filesystem::remove_all(fresh.path(file));
     }
+}
+
+TEST_F(SaveTruthTest, ShortWriteIsNoSaveAndTheVersionStaysAsItWas)
+{
+    setDebugFile(root, -1);
+    ASSERT_EQ(0, setVersion(8));
+    char szPath[] = "/mnt/mtd/code/config_file/snsversion.cfg";
+    u32 nNine = 9;
+    struct Case {
+        const char* name;
+        std::function<int()> save;
+    };
+    const Case cases[] = {
+        {"saveToFile", [&] { return saveToFile(szPath, reinterpret_cast<char*>(&nNine), sizeof(nNine)); }},
+        {"setVersion", [] { return setVersion(9); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (unsigned nBytes : {0u, 2u, 3u}) {
+            SCOPED_TRACE(nBytes);
+            sim::faultsArm();
+            sim::faultShortAt(sim::FileOp::Write, 1, nBytes);
+            const int nRet = k.save();
+            sim::faultsReset();
+            EXPECT_EQ(-1, nRet);
+            u32 nRead = 0;
+            EXPECT_EQ(0, getVersion(&nRead));
+            EXPECT_EQ(8u, nRead);
+        }
+    }
+    // Whole, it saves and says how many bytes.
+    EXPECT_EQ(4, saveToFile(szPath, reinterpret_cast<char*>(&nNine), sizeof(nNine)));
+    u32 nRead = 0;
+    EXPECT_EQ(0, getVersion(&nRead));
+    EXPECT_EQ(9u, nRead);
+}
+
+TEST_F(SaveTruthTest, BringUpReportsAVersionFileThatDidNotReachFlash)
+{
+    ISensorController c;
+    captureStdout([&] { bringUp(c); });
+    c.uinit();
+    u32 nOwn = 0;
+    ASSERT_EQ(0, getVersion(&nOwn));
+    // Another layout's version: the bring-up writes the scheme files anew and then, last, its own version word.
+    ASSERT_EQ(0, setVersion(nOwn + 1));
+    sim::faultsArm();
+    captureStdout([&] { bringUp(c); });
+    const int nWrites = sim::faultCount(sim::FileOp::Write);
+    const std::vector<sim::SyncRecord> syncs = sim::faultSyncs();
+    sim::faultsReset();
+    c.uinit();
+    std::string strLastFile;
+    for (const sim::SyncRecord& r : syncs)
+        if (sim::FileOp::Sync == r.op) strLastFile = r.path;
+    ASSERT_EQ(std::string(kVersionFile) + ".tmp.", strLastFile.substr(0, strlen(kVersionFile) + 5));
+    ASSERT_EQ(0, setVersion(nOwn + 1));
+    sim::faultsArm();
+    sim::faultShortAt(sim::FileOp::Write, nWrites, 2);
+    const std::string out = captureStdout([&] { bringUp(c); });
+    sim::faultsReset();
+    EXPECT_NE(std::string::npos, out.find("0 == setVersion(m_nVersion)")) << out;
+    u32 nRead = 0;
+    EXPECT_EQ(0, getVersion(&nRead));
+    EXPECT_EQ(nOwn + 1, nRead);
+    c.uinit();
 }
 
 TEST_F(SaveTruthTest, MirrorChangeThatWasNotSavedIsNotReportedAsDone)

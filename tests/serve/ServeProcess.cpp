@@ -1,6 +1,7 @@
 #include "ServeProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,11 +40,14 @@ std::string readLine(int p_nFd, int p_nSeconds)
 }
 }  // namespace
 
-ServeProcess::ServeProcess(const std::string& p_strProfile, bool p_bKeptRoot)
+ServeProcess::ServeProcess(const std::string& p_strProfile, bool p_bKeptRoot, bool p_bOrdinaryUser)
 {
     std::string strTemplate = (fs::temp_directory_path() / "serve-api-XXXXXX").string();
     if (nullptr == mkdtemp(strTemplate.data())) throw std::runtime_error("no temporary directory");
     m_strRoot = strTemplate;
+    const uid_t kNobody = 65534;
+    const bool bDrop = p_bOrdinaryUser && 0 == geteuid();
+    if (bDrop && 0 != chown(m_strRoot.c_str(), kNobody, kNobody)) throw std::runtime_error("cannot hand the root over");
 
     int anPipe[2];
     if (0 != pipe(anPipe)) throw std::runtime_error("no pipe");
@@ -53,6 +57,7 @@ ServeProcess::ServeProcess(const std::string& p_strProfile, bool p_bKeptRoot)
         close(anPipe[0]);
         close(anPipe[1]);
         setenv("SENSORCTL_DEVICES", SENSOR_SOURCE_DIR "/devices", 1);
+        if (bDrop && (0 != setgroups(0, nullptr) || 0 != setgid(kNobody) || 0 != setuid(kNobody))) _exit(126);
         if (p_bKeptRoot) {
             execl(SENSORCTL_BINARY, SENSORCTL_BINARY, "serve", "--device", p_strProfile.c_str(), "--root",
                   m_strRoot.c_str(), "--port", "0", static_cast<char*>(nullptr));

@@ -7,12 +7,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -433,5 +435,54 @@ TEST(ServeApiLoad, StatusReadsWhileFactoryResetsRebuildTheSchemes)
     bDone = true;
     for (std::thread& objReader : vecReaders) objReader.join();
     EXPECT_EQ(0, nBad.load()) << "of " << nReads.load() << " status reads";
+    EXPECT_EQ(0, objServe.stop());
+}
+
+TEST(ServeApiLoad, SchemeChoicesWhileFactoryResetsRewriteTheFiles)
+{
+    ServeProcess objServe("plain");
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nBad{0}, nChoices{0};
+    std::string strFirstBad;
+    std::mutex objBadLock;
+    // The count of schemes a choice is checked against is the channel's, whatever the files are meanwhile.
+    std::vector<std::thread> vecChoosers;
+    for (int nChooser = 0; nChooser < 4; ++nChooser)
+        vecChoosers.emplace_back([&, nChooser] {
+            for (int i = 0; i < 5000 && !bDone; ++i) {
+                const Answer a = objServe.send("POST", "/api/scheme", json{{"scheme", 1 + (i + nChooser) % 3}});
+                ++nChoices;
+                if (200 != a.status) {
+                    std::lock_guard<std::mutex> objGuard(objBadLock);
+                    if (0 == nBad++) strFirstBad = std::to_string(a.status) + " " + a.body.dump();
+                }
+            }
+        });
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(200, objServe.post("/api/reset").status);
+    bDone = true;
+    for (std::thread& objChooser : vecChoosers) objChooser.join();
+    EXPECT_EQ(0, nBad.load()) << "of " << nChoices.load() << " choices; first: " << strFirstBad;
+    EXPECT_EQ(0, objServe.stop());
+}
+
+TEST(ServeApiLoad, FactoryResetThatDidNotHappenIsNotAnsweredOk)
+{
+    ServeProcess objServe("plain", true, true);
+    ASSERT_EQ(200, objServe.send("PUT", "/api/params/34", json{{"value", 77}}).status);
+    ASSERT_EQ(200, objServe.post("/api/flush").status);
+    const std::string strDir = objServe.root() + "/mnt/mtd/code/config_file";
+    ASSERT_EQ(0, chmod(strDir.c_str(), 0555));
+    const Answer stReset = objServe.post("/api/reset");
+    chmod(strDir.c_str(), 0755);
+    EXPECT_EQ(500, stReset.status) << stReset.body;
+    EXPECT_FALSE(stReset.body.value("ok", true)) << stReset.body;
+    EXPECT_EQ(ISensorController::RESULT_NOT_RESET, stReset.body.value("result", 0)) << stReset.body;
+    EXPECT_NE(std::string::npos, stReset.body.value("error", "").find("not reset (509)")) << stReset.body;
+    EXPECT_EQ(77, valueOf(objServe.schemeFile(1, 0), kBrightness)) << "the saved scheme is still there";
+    // With the flash writable again the same request resets.
+    const Answer stAgain = objServe.post("/api/reset");
+    EXPECT_EQ(200, stAgain.status) << stAgain.body;
+    EXPECT_TRUE(stAgain.body.value("ok", false));
+    EXPECT_EQ(50, valueOf(objServe.schemeFile(1, 0), kBrightness));
     EXPECT_EQ(0, objServe.stop());
 }

@@ -366,6 +366,48 @@ class ResetTest(ToolTest):
         self.assertEqual((0, 50), (saved(self.flash(SCHEME0), 2384), saved(self.flash(SCHEME0), 34)))
         self.assertEqual("KEY_MIRROR=0\nKEY_BRIGHTNESS=50\n", self.ok("get", "mirror", "brightness").out)
 
+    def test_factory_reset_on_a_root_whose_path_a_shell_would_read(self):
+        # Each name, spliced into the removal command bare, would change what it does.
+        for name in ("cam one", "cam;touch pwned", "cam'q", "cam$HOME", "cam\ntouch pwned", "cam*"):
+            with self.subTest(name):
+                root = os.path.join(self.scratch, name)
+                self.ok("--root", root, "set", "brightness=80", root=False)
+                self.assertEqual("factory reset of channel 1: ok\n",
+                                 self.ok("--root", root, "reset", "--yes", root=False).out)
+                self.assertEqual(50, saved(os.path.join(root, SCHEME0), 34))
+                self.assertFalse(os.path.exists(os.path.join(root, "pwned")))
+                shutil.rmtree(root)
+        self.assertEqual(["tmp"], os.listdir(self.scratch))
+
+    def test_factory_reset_that_could_not_remove_the_files_fails(self):
+        self.ok("set", "brightness=80")
+        config = self.flash(os.path.dirname(SCHEME0))
+        drop = None
+        if os.geteuid() == 0:
+            # Permissions do not hold back root: the reset runs as an ordinary user who owns the root.
+            for d, dirs, files in os.walk(self.scratch):
+                for n in [d] + [os.path.join(d, f) for f in dirs + files]:
+                    os.lchown(n, 65534, 65534)
+
+            def drop():
+                os.setgroups([])
+                os.setgid(65534)
+                os.setuid(65534)
+        os.chmod(config, 0o555)
+        try:
+            runs = [subprocess.run([SENSORCTL, "--root", self.root] + args, capture_output=True, text=True,
+                                   env=self.env, timeout=60, preexec_fn=drop)
+                    for args in (["reset", "--yes"], ["--json", "reset", "--yes"])]
+        finally:
+            os.chmod(config, 0o755)
+        for r in runs:
+            self.assertEqual(EXIT_FAILED, r.returncode, r.stdout + r.stderr)
+            self.assertIn("sensorctl: factory reset of channel 1: not reset (509): the scheme files were not removed "
+                          "and written anew", r.stderr)
+            self.assertNotIn(": ok", r.stdout)
+        self.assertIn("not reset (509)", json.loads(runs[1].stdout)["error"])
+        self.assertEqual(80, saved(self.flash(SCHEME0), 34))
+
     def test_revert_and_restore_in_one_session(self):
         out = self.ok("shell", stdin="set --no-flush brightness=80\nget brightness\nrevert\nget brightness\n"
                                      "restore brightness\n").out

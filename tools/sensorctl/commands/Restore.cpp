@@ -3,6 +3,7 @@
 #include "core/Console.h"
 #include "core/ExitCodes.h"
 #include "core/Keys.h"
+#include "core/ResetResult.h"
 
 namespace sensorctl {
 namespace {
@@ -50,10 +51,12 @@ CommandRun setupReset(CLI::App& p_objSub)
     p_objSub.add_flag("--yes", *pYes, "confirm: every scheme of the channel goes back to the factory values");
     return [pYes](Context& p_objContext) {
         if (!*pYes) throw usageError("reset deletes the channel's saved schemes; confirm with reset --yes");
-        const bool bOk = p_objContext.controller().resetParameters();
-        report(p_objContext, "factory reset of channel " + std::to_string(p_objContext.channel()), bOk,
-               {{"channel", p_objContext.channel()}});
-        return bOk ? kExitOk : kExitFailed;
+        int nResult = 0;
+        p_objContext.controller().resetParameters(nResult);
+        const std::string strWhat = "factory reset of channel " + std::to_string(p_objContext.channel());
+        if (0 != nResult) throw failure(strWhat + ": " + resetFailure(nResult));
+        report(p_objContext, strWhat, true, {{"channel", p_objContext.channel()}, {"result", 0}});
+        return kExitOk;
     };
 }
 

@@ -3,7 +3,6 @@
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
-#include "core/SchemeFiles.h"
 
 namespace sensorctl {
 namespace {
@@ -14,7 +13,8 @@ CommandRun setup(CLI::App& p_objSub)
     p_objSub.add_option("N", *pScheme, "scheme to make current");
     return [pScheme](Context& p_objContext) {
         ISensorController& objController = p_objContext.controller();
-        const int nCount = SchemeFiles::of(p_objContext.session(), p_objContext.channel()).count();
+        int nCount = 0;
+        objController.getParamSchemeSum(nCount);
         if (*pScheme >= 0) {
             if (*pScheme > nCount)
                 throw usageError("no scheme " + std::to_string(*pScheme) + " (0 to " + std::to_string(nCount - 1) +

@@ -2,6 +2,7 @@
 #include "FlushResult.h"
 #include "JsonIo.h"
 #include "ServeState.h"
+#include "core/ResetResult.h"
 #include "core/SchemeFiles.h"
 #include "core/Session.h"
 
@@ -69,23 +70,33 @@ void revert(const Call& p_stCall)
 void reset(const Call& p_stCall)
 {
     p_stCall.objState.objWatch.expect(p_stCall.nChannel, 0, "factory reset");
+    int nResult = 0;
     {
         std::unique_lock<std::shared_mutex> objNoStatus(p_stCall.objState.objResetGuard);
-        p_stCall.objController.resetParameters();
+        p_stCall.objController.resetParameters(nResult);
     }
     p_stCall.objState.objWatch.settle(p_stCall.nChannel);
     int nScheme = -1;
     p_stCall.objController.getParamScheme(nScheme);
+    // The camera could not carry the reset out: a failure of the server's side, not of the request.
+    if (0 != nResult) {
+        sendJson(p_stCall.objRes, 500,
+                 {{"ok", false}, {"result", nResult}, {"scheme", nScheme}, {"error", resetFailure(nResult)}});
+        return;
+    }
     sendJson(p_stCall.objRes, 200,
              {{"ok", true},
+              {"result", 0},
               {"scheme", nScheme},
               {"message", "factory reset: the scheme files were written anew from the factory values"}});
 }
 
 void scheme(const Call& p_stCall)
 {
-    // The factory row, one past the user schemes, may be chosen too.
-    const int nSchemes = SchemeFiles::of(p_stCall.objState.objSession, p_stCall.nChannel).count();
+    // The factory row, one past the user schemes, may be chosen too. The count is the channel's own: a reset
+    // running meanwhile is rewriting the files.
+    int nSchemes = 0;
+    p_stCall.objController.getParamSchemeSum(nSchemes);
     long long nScheme = 0;
     std::string strError;
     if (!intMember(p_stCall.jBody, "scheme", 0, nSchemes, nScheme, strError)) {
