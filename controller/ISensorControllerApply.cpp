@@ -4,6 +4,7 @@
 #include "ISensorController.h"
 #include "KeyCmdMap.h"
 #include "SensorDiag.h"
+#include "SensorKeyInfo.h"
 #include "SensorKeyVal.h"
 #include "ia_ioctrl.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 // The first member of a light pair serves light types other than 2, the second type 2.
 const u32 kLightTypeSecond = 2;
-// The two infrared strengths that share a budget never sum above it.
-const unsigned long long kIrPowerBudget = 100;
 
 void fillSubstituteRow(keycmd& p_stRow, u32 p_nKey)
 {
@@ -90,7 +89,7 @@ int ISensorController::applyParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool
                 }
                 // Summed wide: a wrapped 32-bit sum would let an out-of-range strength through.
                 if (static_cast<u32>(-1) != nVal &&
-                    static_cast<unsigned long long>(nVal) + stRec.value > kIrPowerBudget) {
+                    static_cast<unsigned long long>(nVal) + stRec.value > SENSOR_IR_POWER_BUDGET) {
                     return -static_cast<int>(p_pKeyval[0].key);
                 }
             }

@@ -22,6 +22,10 @@ constexpr u32 SENSOR_KEY_FLAG_IR_BUDGET = 0x0100;       ///< shares the infrared
 constexpr u32 SENSOR_KEY_FLAG_TYPED_ACCESSOR = 0x0200;  ///< ISensorController has a getter/setter for it
 constexpr u32 SENSOR_KEY_FLAG_TO_VIDEO = 0x0400;        ///< the video module is told of it
 
+/// On a module with the limited infrared power (detail field isInfrared=17) the two SENSOR_KEY_FLAG_IR_BUDGET
+/// strengths never sum above this; a record that would is refused, and the records after it in its list too.
+constexpr u32 SENSOR_IR_POWER_BUDGET = 100;
+
 /// One key of the catalogue: its number, its constant's name, the ISP command it sends and how the controller treats
 /// it. Read-only; any thread.
 struct SensorKeyInfo {

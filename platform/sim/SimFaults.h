@@ -18,5 +18,7 @@ void fileClose(FILE* p_pFile);                                      // fclose
 int fileRename(const char* p_szFrom, const char* p_szTo);           // flash paths; rename(2)
 int fileRemove(const char* p_szPath);                               // flash path; remove(3)
 int dirSync(const char* p_szDir);                                   // flash path; fsync of the directory
+// Keeps a failed operation for lastFileFailure (the calling thread's); errno is left as it was.
+void noteFileFailure(const char* p_szOp, const std::string& p_strFlashPath, int p_nError);
 }  // namespace detail
 }  // namespace sim

@@ -35,6 +35,8 @@ bool QVFile::open(const char* path, unsigned char mode)
     int fd = sim::detail::fileOpen(path, sim::resolve(path), nFlags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         m_nError = errno;
+        // A missing file opened for reading is an answer, not a failure of the flash.
+        if (bWrite || ENOENT != m_nError) sim::detail::noteFileFailure("open", path, m_nError);
         return false;
     }
     return adopt(fd, bRead && bWrite ? "r+b" : (bWrite ? "wb" : "rb"));
@@ -60,6 +62,8 @@ bool QVFile::openUnique(const char* p_szTarget, std::string& p_strPath)
         if (fd < 0 && EEXIST == errno) continue;
         if (fd < 0) {
             m_nError = errno;
+            // The caller knows the file by the name it replaces, not by the temporary one.
+            sim::detail::noteFileFailure("write", p_szTarget, m_nError);
             return false;
         }
         p_strPath = strPath;
@@ -110,7 +114,9 @@ int QVFile::read(char* data, unsigned int len)
 int QVFile::write(char* data, unsigned int len)
 {
     if (nullptr == m_pFile || (nullptr == data && len > 0)) return -1;
-    return static_cast<int>(sim::detail::fileWrite(m_pFile, data, len));
+    const long nDone = sim::detail::fileWrite(m_pFile, data, len);
+    if (nDone < static_cast<long>(len)) sim::detail::noteFileFailure("write", "", nDone < 0 ? errno : ENOSPC);
+    return static_cast<int>(nDone);
 }
 
 INT64 QVFile::getLength() const
@@ -170,5 +176,7 @@ std::vector<std::string> QVFile::ReadLines() const
 bool QVFile::sync()
 {
     if (nullptr == m_pFile) return false;
-    return sim::detail::fileSync(m_pFile);
+    if (sim::detail::fileSync(m_pFile)) return true;
+    sim::detail::noteFileFailure("sync", "", errno);
+    return false;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -62,19 +63,25 @@ bool hostFileExists(const char* path)
 int hostRename(const char* from, const char* to)
 {
     if (nullptr == from || nullptr == to) return -1;
-    return sim::detail::fileRename(from, to);
+    const int nRet = sim::detail::fileRename(from, to);
+    if (0 != nRet) sim::detail::noteFileFailure("rename", to, errno);
+    return nRet;
 }
 
 int hostRemove(const char* path)
 {
     if (nullptr == path) return -1;
-    return sim::detail::fileRemove(path);
+    const int nRet = sim::detail::fileRemove(path);
+    if (0 != nRet && ENOENT != errno) sim::detail::noteFileFailure("remove", path, errno);
+    return nRet;
 }
 
 int hostSyncDir(const char* dir)
 {
     if (nullptr == dir) return -1;
-    return sim::detail::dirSync(dir);
+    const int nRet = sim::detail::dirSync(dir);
+    if (0 != nRet) sim::detail::noteFileFailure("sync directory", dir, errno);
+    return nRet;
 }
 
 bool hostListDir(const char* dir, std::vector<std::string>& p_vecNames)

@@ -141,6 +141,16 @@ struct SyncRecord {
 // Successful syncs since faultsArm, in order.
 std::vector<SyncRecord> faultSyncs();
 
+// Beside the contract: the last file operation of the flash that failed on the calling thread, with its errno,
+// so that a tool can say why a save did not reach the flash. error 0: none since the last clear.
+struct FileFailure {
+    std::string op;    // "open", "write", "sync", "rename", "remove", "sync directory"
+    std::string path;  // the flash path as the caller named it; "" where the layer does not know it
+    int error = 0;
+};
+FileFailure lastFileFailure();
+void clearFileFailure();
+
 // Host shell commands passed to sy_system: the texts exactly as passed, in order
 // (they are also run, with their paths resolved inside the flash root)
 std::vector<std::string> commands();

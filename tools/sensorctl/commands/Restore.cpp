@@ -3,6 +3,7 @@
 #include "core/Console.h"
 #include "core/ExitCodes.h"
 #include "core/Keys.h"
+#include "core/Params.h"
 #include "core/ResetResult.h"
 
 namespace sensorctl {
@@ -35,10 +36,10 @@ CommandRun setupRestore(CLI::App& p_objSub)
     return [pKey](Context& p_objContext) {
         const u32 nKey = p_objContext.key(*pKey);
         ISensorController& objController = p_objContext.controller();
+        requireSchemeParameter(objController, nKey);
         const int nResult = objController.restore(static_cast<int>(nKey));
         int nValue = 0;
         const bool bRead = objController.getParameter(static_cast<int>(nKey), nValue);
-        if (-1 == nResult) throw failure(keyName(nKey) + " is not a key of the current scheme");
         report(p_objContext, "restore " + keyName(nKey) + (bRead ? "=" + std::to_string(nValue) : ""), 0 == nResult,
                {{"key", nKey}, {"name", keyName(nKey)}, {"result", nResult}, {"value", nValue}});
         return 0 == nResult ? kExitOk : kExitFailed;

@@ -9,19 +9,18 @@ namespace {
 
 CommandRun setup(CLI::App& p_objSub)
 {
-    auto pScheme = std::make_shared<int>(-1);
-    p_objSub.add_option("N", *pScheme, "scheme to make current");
-    return [pScheme](Context& p_objContext) {
+    auto pScheme = std::make_shared<int>(0);
+    CLI::Option* pGiven = p_objSub.add_option("N", *pScheme, "scheme to make current");
+    return [pScheme, pGiven](Context& p_objContext) {
         ISensorController& objController = p_objContext.controller();
         int nCount = 0;
         objController.getParamSchemeSum(nCount);
-        if (*pScheme >= 0) {
-            if (*pScheme > nCount)
+        const bool bChoose = pGiven->count() > 0;
+        if (bChoose) {
+            if (*pScheme < 0 || *pScheme > nCount)
                 throw usageError("no scheme " + std::to_string(*pScheme) + " (0 to " + std::to_string(nCount - 1) +
                                  ", " + std::to_string(nCount) + " for the factory set)");
             objController.setParamScheme(*pScheme);
-        } else if (-1 != *pScheme) {
-            throw usageError("no scheme " + std::to_string(*pScheme));
         }
         int nCurrent = -1;
         objController.getParamScheme(nCurrent);
@@ -29,7 +28,7 @@ CommandRun setup(CLI::App& p_objSub)
             p_objContext.printJson({{"scheme", nCurrent}, {"schemes", nCount}, {"factory", nCurrent == nCount}});
         else
             say("scheme %d%s\n", nCurrent, nCurrent == nCount ? " (factory set)" : "");
-        return *pScheme >= 0 && nCurrent != *pScheme ? kExitFailed : kExitOk;
+        return bChoose && nCurrent != *pScheme ? kExitFailed : kExitOk;
     };
 }
 

@@ -26,17 +26,16 @@ CommandRun setup(CLI::App& p_objSub)
         for (const std::string& strText : pOptions->vecAssignments)
             vecAssignments.push_back(parseAssignment(strText, objStyle));
         const nlohmann::json jAnswer =
-            setParameters(p_objContext.controller(), objStyle, vecAssignments, pOptions->bForce, pOptions->bNoFlush);
+            setParameters(p_objContext.session(), p_objContext.channel(), objStyle, vecAssignments, pOptions->bForce,
+                          pOptions->bNoFlush);
         if (p_objContext.json()) {
             p_objContext.printJson(jAnswer);
         } else {
             for (const auto& jResult : jAnswer["results"])
                 say("%s=%ld: %s\n", jResult["name"].get<std::string>().c_str(), jResult["value"].get<long>(),
-                    jResult["ok"].get<bool>()
-                        ? "ok"
-                        : ("failed (result " + std::to_string(jResult["result"].get<int>()) + ")").c_str());
+                    jResult["ok"].get<bool>() ? "ok" : ("failed: " + jResult["error"].get<std::string>()).c_str());
             if (!jAnswer["flush"].is_null() && !jAnswer["flush"]["ok"].get<bool>())
-                say("flush: failed (result %d)\n", jAnswer["flush"]["result"].get<int>());
+                say("flush: %s\n", jAnswer["flush"]["error"].get<std::string>().c_str());
         }
         return jAnswer["ok"].get<bool>() ? kExitOk : kExitFailed;
     };

@@ -7,8 +7,10 @@
 #include "QuorvelTime.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
+#include "core/Causes.h"
 #include "core/ExitCodes.h"
 #include "core/FlashPaths.h"
+#include "core/IrBudget.h"
 #include "core/Keys.h"
 #include "core/SchemeFiles.h"
 
@@ -73,6 +75,11 @@ bool isSchemeParameter(ISensorController& p_objController, u32 p_nKey)
     for (const KeyVal& stRecord : currentRecords(p_objController))
         if (stRecord.key == p_nKey) return true;
     return false;
+}
+
+void requireSchemeParameter(ISensorController& p_objController, u32 p_nKey)
+{
+    if (!isSchemeParameter(p_objController, p_nKey)) throw usageError(keyName(p_nKey) + ": " + kNotSchemeParameter);
 }
 
 nlohmann::json listParameters(ISensorController& p_objController, const Style& p_objAdjusted, bool p_bAll)
@@ -141,12 +148,14 @@ std::string refusal(const Assignment& p_stAssignment, const Style& p_objAdjusted
            " is not allowed (allowed: " + pParam->allowedText() + "; --force sends it anyway)";
 }
 
-nlohmann::json setParameters(ISensorController& p_objController, const Style& p_objAdjusted,
+nlohmann::json setParameters(Session& p_objSession, int p_nChannel, const Style& p_objAdjusted,
                              const std::vector<Assignment>& p_vecAssignments, bool p_bForce, bool p_bNoFlush)
 {
+    ISensorController& p_objController = p_objSession.bringUp(p_nChannel);
+    const int nIspChannel = p_objSession.ispChannel(p_nChannel);
+    const std::string strDetail = p_objSession.profile().module(p_nChannel).getDetail();
     for (const Assignment& stAssignment : p_vecAssignments)
-        if (!isSchemeParameter(p_objController, stAssignment.nKey))
-            throw usageError(keyName(stAssignment.nKey) + ": " + kNotSchemeParameter);
+        requireSchemeParameter(p_objController, stAssignment.nKey);
     if (!p_bForce)
         for (const Assignment& stAssignment : p_vecAssignments) {
             const std::string strRefusal = refusal(stAssignment, p_objAdjusted);
@@ -155,19 +164,28 @@ nlohmann::json setParameters(ISensorController& p_objController, const Style& p_
     nlohmann::json jResults = nlohmann::json::array();
     bool bOk = true;
     for (const Assignment& stAssignment : p_vecAssignments) {
+        // The budget is judged against the partner as it stands before the set, as the controller judges it.
+        const std::optional<IrBudget> optBudget = irBudgetOf(strDetail, stAssignment.nKey);
+        const std::string strRule =
+            optBudget ? irBudgetRefusal(*optBudget, p_objController, stAssignment.nValue) : std::string();
+        const CallWatch objWatch(nIspChannel);
         const int nResult = p_objController.setParameter(static_cast<int>(stAssignment.nKey),
                                                          static_cast<int>(stAssignment.nValue), true);
         bOk = bOk && 0 == nResult;
-        jResults.push_back({{"key", stAssignment.nKey},
-                            {"name", keyName(stAssignment.nKey)},
-                            {"value", stAssignment.nValue},
-                            {"result", nResult},
-                            {"ok", 0 == nResult}});
+        nlohmann::json jResult = {{"key", stAssignment.nKey},
+                                  {"name", keyName(stAssignment.nKey)},
+                                  {"value", stAssignment.nValue},
+                                  {"result", nResult},
+                                  {"ok", 0 == nResult}};
+        if (0 != nResult) jResult["error"] = setFailureCause(objWatch, stAssignment.nKey, strRule);
+        jResults.push_back(jResult);
     }
     nlohmann::json jFlush = nullptr;
     if (!p_bNoFlush) {
+        const CallWatch objWatch(nIspChannel);
         const int nFlush = p_objController.flush();
         jFlush = {{"result", nFlush}, {"ok", 0 == nFlush}};
+        if (0 != nFlush) jFlush["error"] = flushFailureCause(nFlush, objWatch);
         bOk = bOk && 0 == nFlush;
     }
     return {{"results", jResults}, {"flush", jFlush}, {"ok", bOk}};

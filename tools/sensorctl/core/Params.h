@@ -20,6 +20,8 @@ std::vector<KeyVal> currentRecords(ISensorController& p_objController);
 bool isSchemeParameter(ISensorController& p_objController, u32 p_nKey);
 // Why such a key is refused: "not a parameter of this channel's schemes".
 extern const char* const kNotSchemeParameter;
+// The usage error every command gives such a key: "KEY: not a parameter of this channel's schemes".
+void requireSchemeParameter(ISensorController& p_objController, u32 p_nKey);
 
 // list: one object per key of the current scheme, in row order:
 //   {key, name, value, label, type, default, min, max, items: [{index, label}], flags: [...]}
@@ -44,9 +46,9 @@ std::string refusal(const Assignment& p_stAssignment, const Style& p_objAdjusted
 
 // set: checks every key against the current scheme and every value against the adjusted style first (a refusal
 // is a usage error and nothing is applied; p_bForce lets values through, never keys), then applies each with saving in
-// the current scheme and flushes unless p_bNoFlush.
-//   {results: [{key, name, value, result, ok}], flush: {result, ok} | null, ok}
-nlohmann::json setParameters(ISensorController& p_objController, const Style& p_objAdjusted,
+// the current scheme of the channel and flushes unless p_bNoFlush. A failure carries its cause in words.
+//   {results: [{key, name, value, result, ok, error?}], flush: {result, ok, error?} | null, ok}
+nlohmann::json setParameters(Session& p_objSession, int p_nChannel, const Style& p_objAdjusted,
                              const std::vector<Assignment>& p_vecAssignments, bool p_bForce, bool p_bNoFlush);
 
 // The scheme mode (KEY_SCHEME_MODE in row 0) by name and back.

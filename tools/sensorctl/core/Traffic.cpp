@@ -10,13 +10,6 @@ namespace {
 
 const char* const kOptionNames[] = {"set", "get", "range", "correct", "status"};
 
-std::string optionName(int p_nOpt)
-{
-    if (p_nOpt >= 0 && p_nOpt < static_cast<int>(sizeof(kOptionNames) / sizeof(kOptionNames[0])))
-        return kOptionNames[p_nOpt];
-    return "opt" + std::to_string(p_nOpt);
-}
-
 // The constant of an ISP command as the key catalogue names it; "" for commands no key sends.
 std::string ispCommandName(int p_nCmd)
 {
@@ -35,9 +28,22 @@ std::string numberAndName(int p_nNumber, const std::string& p_strName)
 
 }  // namespace
 
+std::string ispOptionName(int p_nOpt)
+{
+    if (p_nOpt >= 0 && p_nOpt < static_cast<int>(sizeof(kOptionNames) / sizeof(kOptionNames[0])))
+        return kOptionNames[p_nOpt];
+    return "opt" + std::to_string(p_nOpt);
+}
+
+std::string ispCommandText(int p_nCmd)
+{
+    const std::string strName = ispCommandName(p_nCmd);
+    return std::to_string(p_nCmd) + (strName.empty() ? "" : " (" + strName + ")");
+}
+
 std::string ispCallText(const sim::IspCall& p_stCall)
 {
-    return "ch" + std::to_string(p_stCall.channel + 1) + " " + optionName(p_stCall.opt) + " " +
+    return "ch" + std::to_string(p_stCall.channel + 1) + " " + ispOptionName(p_stCall.opt) + " " +
            numberAndName(p_stCall.cmd, ispCommandName(p_stCall.cmd)) + " = " + std::to_string(p_stCall.value()) +
            " -> " + std::to_string(p_stCall.result);
 }

@@ -9,6 +9,11 @@
 
 namespace sensorctl {
 
+// "set", "get", "range", "correct", "status" for the ISP call's option; "optN" beyond them.
+std::string ispOptionName(int p_nOpt);
+// "34 (KEY_BRIGHTNESS)": the command and the constant that sends it, when a key does.
+std::string ispCommandText(int p_nCmd);
+
 // "ch1 set 34 KEY_BRIGHTNESS = 70 -> 0": 1-based channel, option, command and the constant of the key catalogue
 // that sends it (when one does), the first 32-bit word of the argument, the result
 std::string ispCallText(const sim::IspCall& p_stCall);

@@ -11,15 +11,6 @@
 
 namespace sensorctl::serve {
 
-namespace {
-// What the page shows when the controller's apply loop refuses a value it was given.
-std::string applyFailure(u32 p_nKey, int p_nResult)
-{
-    return keyName(p_nKey) + " was not applied (apply result " + std::to_string(p_nResult) +
-           "): the ISP or the video module refused it";
-}
-}  // namespace
-
 void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
 {
     p_objRoutes.get("/api/params", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
@@ -51,10 +42,7 @@ void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
             sendError(p_objRes, 404, "unknown key " + quoted(strKey));
             return;
         }
-        const std::vector<KeyVal> vecRow = currentRecords(objController);
-        bool bInScheme = false;
-        for (const KeyVal& stRec : vecRow) bInScheme = bInScheme || stRec.key == *optKey;
-        if (!bInScheme) {
+        if (!isSchemeParameter(objController, *optKey)) {
             sendError(p_objRes, 404, "unknown key " + quoted(strKey) + ": not a parameter of this channel's schemes");
             return;
         }
@@ -68,12 +56,13 @@ void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
                       {"allowed", pParam->allowedText()}});
             return;
         }
-        const json jSet = setParameters(objController, objStyle, {stAssignment}, false, true);
+        const json jSet =
+            setParameters(p_objState.objSession, nChannel, objStyle, {stAssignment}, false, true)["results"][0];
         const json jRead = getParameters(objController, {*optKey}).at(0);
-        const int nResult = jSet["results"][0]["result"].get<int>();
+        const int nResult = jSet["result"].get<int>();
         if (0 != nResult) {
             json jAnswer = jRead;
-            jAnswer["error"] = applyFailure(*optKey, nResult);
+            jAnswer["error"] = keyName(*optKey) + " was not applied: " + jSet["error"].get<std::string>();
             jAnswer["result"] = nResult;
             sendJson(p_objRes, 409, jAnswer);
             return;

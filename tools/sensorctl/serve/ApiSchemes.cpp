@@ -1,7 +1,7 @@
 // POST /api/flush, /api/revert, /api/reset, /api/scheme and /api/mode: the page's buttons and selectors.
-#include "FlushResult.h"
 #include "JsonIo.h"
 #include "ServeState.h"
+#include "core/Causes.h"
 #include "core/ResetResult.h"
 #include "core/SchemeFiles.h"
 #include "core/Session.h"
@@ -35,9 +35,11 @@ void flush(const Call& p_stCall)
 {
     int nScheme = -1;
     p_stCall.objController.getParamScheme(nScheme);
+    const CallWatch objWatch(p_stCall.objState.objSession.ispChannel(p_stCall.nChannel));
     const int nResult = p_stCall.objController.flush();
     if (0 != nResult) {
-        sendJson(p_stCall.objRes, 422, {{"error", flushRefusal(nResult)}, {"result", nResult}, {"scheme", nScheme}});
+        sendJson(p_stCall.objRes, 422,
+                 {{"error", flushFailureCause(nResult, objWatch)}, {"result", nResult}, {"scheme", nScheme}});
         return;
     }
     const SchemeFiles objFiles = SchemeFiles::of(p_stCall.objState.objSession, p_stCall.nChannel);

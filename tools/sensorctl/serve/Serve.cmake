@@ -21,7 +21,6 @@ set(SENSORCTL_SERVE_SOURCES
     serve/ApiSchemes.cpp
     serve/ApiSim.cpp
     serve/ConnectionDeadline.cpp
-    serve/FlushResult.cpp
     serve/HttpHost.cpp
     serve/HttpRoutes.cpp
     serve/JsonIo.cpp
