@@ -240,6 +240,24 @@ class RefusalTest(ToolTest):
                 self.assertEqual(before, read(self.flash(SCHEME0), binary=True))
                 self.assertEqual("KEY_BRIGHTNESS=60\n", self.ok("get", "brightness").out)
 
+    def test_a_key_the_channel_does_not_carry_gets_one_answer_from_every_command(self):
+        # 8201 (the palette) is a catalogue key the plain device's schemes do not hold; 9999 is no key at all.
+        for key, name in (("9999", "9999"), ("8201", "KEY_NONE_COLOR_MODE")):
+            for args in (["get", key], ["get", "brightness", key], ["set", key + "=1"], ["restore", key]):
+                with self.subTest(args):
+                    r = self.sensorctl(*args)
+                    self.assertEqual(EXIT_USAGE, r.code)
+                    self.assertEqual("", r.out)
+                    self.assertEqual("sensorctl: %s: not a parameter of this channel's schemes\n" % name, r.err)
+
+    def test_a_scheme_number_below_zero_is_refused_like_one_past_the_factory_set(self):
+        for number in ("-1", "-5", "5"):
+            with self.subTest(number):
+                r = self.sensorctl("scheme", number)
+                self.assertEqual(EXIT_USAGE, r.code)
+                self.assertEqual("sensorctl: no scheme %s (0 to 3, 4 for the factory set)\n" % number, r.err)
+        self.assertEqual("scheme 0\n", self.ok("scheme").out)
+
     def test_with_json_an_error_is_also_a_document_on_standard_output(self):
         cases = [
             (["get", "frobnicate"], EXIT_USAGE),
@@ -254,6 +272,92 @@ class RefusalTest(ToolTest):
                 self.assertEqual(code, r.code)
                 self.assertEqual(1, len(r.err.splitlines()), r.err)
                 self.assertEqual({"error": r.err[len("sensorctl: "):].rstrip("\n")}, r.json())
+
+
+class CauseTest(ToolTest):
+    """A failure line says what failed and why in words, never the controller's result number alone."""
+
+    def test_a_set_the_isp_refuses_names_the_isps_answer(self):
+        for result in ("-5", "-1", "7"):
+            with self.subTest(result):
+                r = self.sensorctl("shell", stdin="fail brightness --result %s\nset brightness=70\n"
+                                   "--json set brightness=71\n" % result)
+                self.assertEqual(EXIT_FAILED, r.code)
+                lines = r.out.splitlines()
+                cause = "the ISP answered %s to set of command 34 (KEY_BRIGHTNESS)" % result
+                self.assertEqual("KEY_BRIGHTNESS=70: failed: " + cause, lines[1])
+                self.assertNotIn("-34", lines[1])
+                answer = json.loads(lines[2])
+                self.assertEqual(cause, answer["results"][0]["error"])
+
+    def test_a_flush_that_cannot_reach_a_read_only_flash_says_so_without_verbose(self):
+        self.ok("set", "brightness=61")
+        config = self.flash("mnt/mtd/code/config_file")
+        # A mount namespace of our own makes the scheme directory read-only for this one run, root or not.
+        probe = subprocess.run(["unshare", "-rm", "true"], capture_output=True, text=True)
+        self.assertEqual(0, probe.returncode, "unshare -rm cannot make a mount namespace here: " + probe.stderr)
+        script = 'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && shift && exec "$@"'
+        for args in (["set", "brightness=62"], ["--json", "set", "brightness=62"]):
+            with self.subTest(args):
+                proc = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", config, SENSORCTL, "--root",
+                                       self.root] + args, capture_output=True, text=True, env=self.env, timeout=60)
+                self.assertEqual(EXIT_FAILED, proc.returncode, proc.stderr)
+                cause = ("not saved (508): the scheme did not reach the flash: cannot write "
+                         "/mnt/mtd/code/config_file/sensor1_0.cfg: Read-only file system")
+                if "--json" in args:
+                    self.assertEqual(cause, json.loads(proc.stdout)["flush"]["error"])
+                else:
+                    self.assertEqual("KEY_BRIGHTNESS=62: ok\nflush: %s\n" % cause, proc.stdout)
+        self.assertEqual(61, saved(self.flash(SCHEME0), 34))
+
+
+class InfraredBudgetTest(ToolTest):
+    """The plain profile's module 5 (isInfrared=17) limits the infrared power: near + far stay within 100."""
+
+    NEAR, FAR = "KEY_IR_MANUAL_STRG_NEAR", "KEY_IR_MANUAL_STRG_FAR"
+
+    def setUp(self):
+        super().setUp()
+        self.device = os.path.join(self.scratch, "limited-ir")
+        shutil.copytree(os.path.join(DEVICES, "plain"), self.device)
+        machine = os.path.join(self.device, "mnt/mtd/code/factory_setting/machineinfo.ini")
+        write(machine, read(machine).replace("IPC-A1", "IPC-A3"))
+
+    def test_a_set_past_the_budget_names_the_rule_and_the_partners_value(self):
+        r = self.sensorctl("--device", self.device, "set", "163=100")
+        self.assertEqual(EXIT_FAILED, r.code)
+        self.assertEqual("%s=100: failed: refused: %s + %s stay within the infrared power budget of 100 (%s is 40, "
+                         "so at most 60 here)\n" % (self.NEAR, self.NEAR, self.FAR, self.FAR), r.out)
+        self.ok("--device", self.device, "set", "163=60")
+        r = self.sensorctl("--device", self.device, "--json", "set", "167=41")
+        self.assertEqual(EXIT_FAILED, r.code)
+        self.assertIn("(%s is 60, so at most 40 here)" % self.NEAR, r.json()["results"][0]["error"])
+        self.ok("--device", self.device, "set", "167=40")
+
+    def test_list_shows_the_rule_under_both_keys(self):
+        self.ok("--device", self.device, "set", "163=30")
+        listed = {e["key"]: e for e in self.ok("--device", self.device, "--json", "list").json()}
+        self.assertIn("(%s is 40, so at most 60 here)" % self.FAR, listed[163]["rule"])
+        self.assertIn("(%s is 30, so at most 70 here)" % self.NEAR, listed[167]["rule"])
+        out = self.ok("--device", self.device, "list").out
+        self.assertEqual(2, len(re.findall(r"(?m)^\s+rule: KEY_IR_MANUAL_STRG_\w+ \+ KEY_IR_MANUAL_STRG_\w+ stay "
+                                           r"within the infrared power budget of 100", out)), out)
+
+    def test_another_module_has_no_budget(self):
+        self.ok("set", "163=100", "167=100")
+        self.assertNotIn("rule", {e["key"]: e for e in self.ok("--json", "list").json()}[163])
+
+    def test_check_expects_the_refusal_and_reaches_each_value_beside_a_partner_that_leaves_room(self):
+        r = self.sensorctl("--device", self.device, "--json", "check", "--keys", "163,167", root=False)
+        self.assertEqual(EXIT_OK, r.code, r.out)
+        rows = {row["key"]: row for row in r.json()["channels"][0]["keys"]}
+        for key, partner in ((163, self.FAR), (167, self.NEAR)):
+            with self.subTest(key):
+                self.assertEqual("PASS", rows[key]["verdict"], rows[key])
+                budget = [x["reason"] for x in rows[key]["results"] if x["check"] == "budget"]
+                self.assertEqual(["100 beside %s=40 refused by the infrared power budget of 100, as the module's "
+                                  "rule says; walked beside %s=0" % (partner, partner)], budget)
+                self.assertIn("set 100, read back 100", [x["reason"] for x in rows[key]["results"]])
 
 
 class ListTest(ToolTest):
@@ -298,6 +402,25 @@ class ListTest(ToolTest):
         self.assertRegex(out, r"(?m)^\s+34 KEY_BRIGHTNESS\s+Brightness\s+slider\s+value=50\s+0\.\.100 default=50$")
         self.assertRegex(out, r"(?m)^\s+2384 KEY_MIRROR .* flags=video$")
         self.assertRegex(out, r"(?m)^\s+1: Horizontal$")
+
+
+    def test_text_listing_groups_by_tab_keeps_its_columns_and_names_menu_values(self):
+        self.ok("set", "mirror=1")
+        out = self.ok("list").out
+        style = self.ok("--json", "style").json()["style"]
+        headings = [line for line in out.splitlines() if line and not line.startswith(" ")]
+        self.assertEqual([t["label"] for t in style["tabs"]] + ["Removed by the adjusted style"], headings)
+        entries = [line for line in out.splitlines() if re.match(r"^\s+\d+ \S", line)]
+        # The longest constant name sets the column: every value starts where the others do.
+        self.assertEqual(1, len({line.index(" value=") for line in entries}), "\n".join(entries))
+        self.assertRegex(out, r"(?m)^\s+2384 KEY_MIRROR\s+Mirror\s+combo\s+value=1 \(Horizontal\)\s+default=0 "
+                              r"flags=video$")
+        listed = {e["key"]: e for e in self.ok("--json", "list").json()}
+        removed = [k for k, e in listed.items() if "removed" in e["flags"]]
+        self.assertEqual([2048, 2064], sorted(removed))
+        tail = out.split("Removed by the adjusted style\n")[1].splitlines()
+        self.assertEqual(["2048", "2064"], [line.split()[0] for line in tail])
+        self.assertTrue(all(line.endswith("flags=removed") for line in tail), tail)
 
 
 class StatusTest(ToolTest):

@@ -37,6 +37,8 @@ public:
     sim::VideoModule& video() { return m_pSession->video(m_nHostChannel); }
     int hostChannel() const { return m_nHostChannel; }
     int ispChannel() const { return m_nIspChannel; }  // the ISP channel the first boot drove
+    // The channel's module detail ("(lensId=3)(isInfrared=1)...").
+    std::string detail() const { return m_objProfile.module(m_nHostChannel).getDetail(); }
     u32 schemeCount() const { return static_cast<u32>(m_objFiles.count()); }
     std::string schemeFilePath(u32 p_nScheme) const { return m_objFiles.flashPath(static_cast<int>(p_nScheme)); }
     std::vector<KeyVal> schemeFile(u32 p_nScheme) const { return m_objFiles.records(static_cast<int>(p_nScheme)); }

@@ -6,6 +6,7 @@
 
 #include "SensorKeyInfo.h"
 #include "SensorKeyVal.h"
+#include "core/IrBudget.h"
 
 namespace sensorctl {
 namespace check {
@@ -74,6 +75,7 @@ public:
         m_row.strLabel = m_p.strLabel;
         m_pInfo = sensorKeyInfo(m_nKey);
         if (m_pInfo) m_row.strName = m_pInfo->szName;
+        m_optBudget = irBudgetOf(rig().detail(), m_nKey);
         route();
         if (!checkDefault()) return m_row;
         std::vector<int> vecValues = allowedValues(m_p);
@@ -309,9 +311,45 @@ private:
             m_row.fail("set", "setting " + str(v) + " was refused with " + str(p_nRet));
     }
 
+    // A value the infrared power budget refuses beside the partner's value: the refusal is the module's rule, so
+    // it must come, and the value must be reachable once the partner leaves room for it.
+    bool makeBudgetRoom(int v)
+    {
+        if (!m_optBudget || irBudgetRefusal(*m_optBudget, c(), v).empty()) return true;
+        int nPartner = 0;
+        c().getParameter(static_cast<int>(m_optBudget->nPartner), nPartner);
+        const std::string strPair = str(v) + " beside " + keyNameOf(m_optBudget->nPartner) + "=" + str(nPartner);
+        if (0 == c().setParameter(static_cast<int>(m_nKey), v, true)) {
+            m_row.fail("budget",
+                       strPair + " was taken: it is past the infrared power budget of " + str(m_optBudget->nBudget));
+            m_bStopped = true;
+            return false;
+        }
+        const int nRoom = static_cast<int>(m_optBudget->nBudget) - v;
+        if (!m_bPartnerMoved) m_nPartnerBefore = nPartner;
+        if (nRoom < 0 || 0 != c().setParameter(static_cast<int>(m_optBudget->nPartner), nRoom, true)) {
+            m_row.fail("budget", strPair + " was refused as past the budget, and " + keyNameOf(m_optBudget->nPartner) +
+                                     " cannot make room for it");
+            m_bStopped = true;
+            return false;
+        }
+        m_bPartnerMoved = true;
+        m_row.pass("budget", strPair + " refused by the infrared power budget of " + str(m_optBudget->nBudget) +
+                                 ", as the module's rule says; walked beside " + keyNameOf(m_optBudget->nPartner) +
+                                 "=" + str(nRoom));
+        return true;
+    }
+
+    static std::string keyNameOf(u32 p_nKey)
+    {
+        const SensorKeyInfo* pInfo = sensorKeyInfo(p_nKey);
+        return pInfo && pInfo->szName ? pInfo->szName : str(p_nKey);
+    }
+
     bool walkValue(int v)
     {
         ownScheme();
+        if (!makeBudgetRoom(v)) return false;
         rig().clearTraffic();
         const int nRet = c().setParameter(static_cast<int>(m_nKey), v, true);
         if (0 != nRet) return refused(v, nRet), false;
@@ -383,9 +421,10 @@ private:
         if (!outsideValue(m_p, v)) return;
         ownScheme();
         rig().clearTraffic();
+        const bool bOverBudget = m_optBudget && !irBudgetRefusal(*m_optBudget, c(), v).empty();
         const int nRet = c().setParameter(static_cast<int>(m_nKey), v, true);
         if (0 != nRet) {
-            m_row.strOutOfRange = "refused (" + str(nRet) + ")";
+            m_row.strOutOfRange = bOverBudget ? "refused by the infrared power budget" : "refused (" + str(nRet) + ")";
         } else {
             const int nFlush = c().flush();
             if (0 != nFlush) {
@@ -486,6 +525,8 @@ private:
     {
         ownScheme();
         c().setParameter(static_cast<int>(m_nKey), static_cast<int>(m_ctx.nFactory), true);
+        // The partner's factory value after the key's: the pair summed within the budget at the factory.
+        if (m_bPartnerMoved) c().setParameter(static_cast<int>(m_optBudget->nPartner), m_nPartnerBefore, true);
         if (m_bLightType) c().setParameter(static_cast<int>(KEY_LIGHT_TYPE), m_nLightTypeDefault, true);
         c().flush();
     }
@@ -506,6 +547,9 @@ private:
     int m_nLightTypeDefault = 0;
     bool m_bSaved = false;
     int m_nSaved = 0;
+    std::optional<IrBudget> m_optBudget;  // the infrared power budget the key shares on this module
+    bool m_bPartnerMoved = false;         // the walk lowered the partner to make room
+    int m_nPartnerBefore = 0;             // and its value before
 };
 
 }  // namespace

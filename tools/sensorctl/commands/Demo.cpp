@@ -116,10 +116,10 @@ void changeParameter(Tour& p_objTour, Session& p_objSession, ISensorController& 
     p_objTour.line("flush: " + objFiles.flashPath(0) + " holds " + std::to_string(savedValue(objFiles, 0, KEY_MIRROR)));
 }
 
-void listQuery(Tour& p_objTour, ISensorController& p_objController, const Style& p_objStyle)
+void listQuery(Tour& p_objTour, Session& p_objSession, int p_nChannel, const Style& p_objStyle)
 {
     p_objTour.step("a list query: the image tab");
-    for (const auto& jEntry : listParameters(p_objController, p_objStyle, false)) {
+    for (const auto& jEntry : listParameters(p_objSession, p_nChannel, p_objStyle, false)) {
         const StyleParam* pParam = p_objStyle.param(jEntry["key"].get<u32>());
         if (nullptr == pParam || "image" != pParam->strTab) continue;
         const std::string strAllowed = pParam->allowedText();
@@ -259,7 +259,7 @@ CommandRun setup(CLI::App&)
         bringUpEvery(objTour, objSession);
         ISensorController& objController = objSession.controller(nChannel);
         changeParameter(objTour, objSession, objController, nChannel);
-        listQuery(objTour, objController, p_objContext.adjustedStyle());
+        listQuery(objTour, objSession, nChannel, p_objContext.adjustedStyle());
         schemeFiles(objTour, objSession);
         scheduleSwitch(objTour, objSession, objController);
         dayNightSwitch(objTour, objSession, objController, nChannel);

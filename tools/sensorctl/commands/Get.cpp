@@ -16,7 +16,7 @@ CommandRun setup(CLI::App& p_objSub)
     return [pKeys](Context& p_objContext) {
         std::vector<u32> vecKeys;
         for (const std::string& strKey : *pKeys) vecKeys.push_back(p_objContext.key(strKey));
-        for (u32 nKey : vecKeys) requireSchemeParameter(p_objContext.controller(), nKey);
+        for (u32 nKey : vecKeys) requireSchemeParameter(p_objContext.session(), p_objContext.channel(), nKey);
         const nlohmann::json jValues = getParameters(p_objContext.controller(), vecKeys);
         int nExit = kExitOk;
         for (const auto& jEntry : jValues)

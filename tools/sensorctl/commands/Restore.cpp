@@ -36,7 +36,7 @@ CommandRun setupRestore(CLI::App& p_objSub)
     return [pKey](Context& p_objContext) {
         const u32 nKey = p_objContext.key(*pKey);
         ISensorController& objController = p_objContext.controller();
-        requireSchemeParameter(objController, nKey);
+        requireSchemeParameter(p_objContext.session(), p_objContext.channel(), nKey);
         const int nResult = objController.restore(static_cast<int>(nKey));
         int nValue = 0;
         const bool bRead = objController.getParameter(static_cast<int>(nKey), nValue);

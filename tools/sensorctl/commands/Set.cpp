@@ -25,9 +25,8 @@ CommandRun setup(CLI::App& p_objSub)
         std::vector<Assignment> vecAssignments;
         for (const std::string& strText : pOptions->vecAssignments)
             vecAssignments.push_back(parseAssignment(strText, objStyle));
-        const nlohmann::json jAnswer =
-            setParameters(p_objContext.session(), p_objContext.channel(), objStyle, vecAssignments, pOptions->bForce,
-                          pOptions->bNoFlush);
+        const nlohmann::json jAnswer = setParameters(p_objContext.session(), p_objContext.channel(), objStyle,
+                                                     vecAssignments, pOptions->bForce, pOptions->bNoFlush);
         if (p_objContext.json()) {
             p_objContext.printJson(jAnswer);
         } else {

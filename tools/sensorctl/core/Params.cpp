@@ -13,6 +13,7 @@
 #include "core/IrBudget.h"
 #include "core/Keys.h"
 #include "core/SchemeFiles.h"
+#include "core/StyleStages.h"
 
 namespace sensorctl {
 
@@ -37,6 +38,7 @@ void addStyleFacts(nlohmann::json& p_objEntry, const StyleParam& p_stParam)
 {
     if (!p_stParam.strLabel.empty()) p_objEntry["label"] = p_stParam.strLabel;
     if (!p_stParam.strType.empty()) p_objEntry["type"] = p_stParam.strType;
+    if (!p_stParam.strTab.empty()) p_objEntry["tab"] = p_stParam.strTab;
     if (p_stParam.optDefault) p_objEntry["default"] = *p_stParam.optDefault;
     if (p_stParam.optMin) p_objEntry["min"] = *p_stParam.optMin;
     if (p_stParam.optMax) p_objEntry["max"] = *p_stParam.optMax;
@@ -70,31 +72,43 @@ std::vector<KeyVal> currentRecords(ISensorController& p_objController)
 
 const char* const kNotSchemeParameter = "not a parameter of this channel's schemes";
 
-bool isSchemeParameter(ISensorController& p_objController, u32 p_nKey)
+bool isSchemeParameter(Session& p_objSession, int p_nChannel, u32 p_nKey)
 {
-    for (const KeyVal& stRecord : currentRecords(p_objController))
+    ISensorController& objController = p_objSession.bringUp(p_nChannel);
+    std::vector<KeyVal> vecRow = SchemeFiles::of(p_objSession, p_nChannel).records(0);
+    if (vecRow.empty()) vecRow = currentRecords(objController);
+    for (const KeyVal& stRecord : vecRow)
         if (stRecord.key == p_nKey) return true;
     return false;
 }
 
-void requireSchemeParameter(ISensorController& p_objController, u32 p_nKey)
+void requireSchemeParameter(Session& p_objSession, int p_nChannel, u32 p_nKey)
 {
-    if (!isSchemeParameter(p_objController, p_nKey)) throw usageError(keyName(p_nKey) + ": " + kNotSchemeParameter);
+    if (!isSchemeParameter(p_objSession, p_nChannel, p_nKey))
+        throw usageError(keyName(p_nKey) + ": " + kNotSchemeParameter);
 }
 
-nlohmann::json listParameters(ISensorController& p_objController, const Style& p_objAdjusted, bool p_bAll)
+nlohmann::json listParameters(Session& p_objSession, int p_nChannel, const Style& p_objAdjusted, bool p_bAll)
 {
+    ISensorController& objController = p_objSession.bringUp(p_nChannel);
+    const Style objMerged = Style::parse(readStyleStages(p_objSession, p_nChannel).strMerged);
+    const std::string strDetail = p_objSession.profile().module(p_nChannel).getDetail();
     nlohmann::json jList = nlohmann::json::array();
-    for (const KeyVal& stRecord : currentRecords(p_objController)) {
+    for (const KeyVal& stRecord : currentRecords(objController)) {
         const StyleParam* pParam = p_objAdjusted.param(stRecord.key);
+        const bool bRemoved = nullptr == pParam && nullptr != objMerged.param(stRecord.key);
         const bool bHidden = nullptr != pParam && pParam->bHidden;
         if (bHidden && !p_bAll) continue;
         int nValue = static_cast<int>(stRecord.value);
-        p_objController.getParameter(static_cast<int>(stRecord.key), nValue);
+        objController.getParameter(static_cast<int>(stRecord.key), nValue);
         const KeyFacts stFacts = keyFacts(stRecord.key);
         nlohmann::json jEntry = {{"key", stRecord.key}, {"name", keyName(stRecord.key)}, {"value", nValue}};
         if (nullptr != pParam) addStyleFacts(jEntry, *pParam);
-        jEntry["flags"] = flagWords(stFacts, bHidden);
+        if (const std::optional<IrBudget> optBudget = irBudgetOf(strDetail, stRecord.key))
+            jEntry["rule"] = irBudgetRule(*optBudget, objController);
+        std::vector<std::string> vecFlags = flagWords(stFacts, bHidden);
+        if (bRemoved) vecFlags.push_back("removed");
+        jEntry["flags"] = vecFlags;
         jList.push_back(jEntry);
     }
     return jList;
@@ -155,7 +169,7 @@ nlohmann::json setParameters(Session& p_objSession, int p_nChannel, const Style&
     const int nIspChannel = p_objSession.ispChannel(p_nChannel);
     const std::string strDetail = p_objSession.profile().module(p_nChannel).getDetail();
     for (const Assignment& stAssignment : p_vecAssignments)
-        requireSchemeParameter(p_objController, stAssignment.nKey);
+        requireSchemeParameter(p_objSession, p_nChannel, stAssignment.nKey);
     if (!p_bForce)
         for (const Assignment& stAssignment : p_vecAssignments) {
             const std::string strRefusal = refusal(stAssignment, p_objAdjusted);

@@ -15,19 +15,21 @@ namespace sensorctl {
 // The current scheme's records, in row order (getAllParameters).
 std::vector<KeyVal> currentRecords(ISensorController& p_objController);
 
-// Whether the key has a record in the current scheme. Every scheme of a channel holds the same keys, so a key
+// Whether the key has a record in the channel's schemes. Every scheme of a channel holds the same keys, so a key
 // without one is no parameter of the channel: the controller would answer a set with success and keep nothing.
-bool isSchemeParameter(ISensorController& p_objController, u32 p_nKey);
+// Read from the saved scheme file where there is one: listing the live row lets the ISP correct its values.
+bool isSchemeParameter(Session& p_objSession, int p_nChannel, u32 p_nKey);
 // Why such a key is refused: "not a parameter of this channel's schemes".
 extern const char* const kNotSchemeParameter;
 // The usage error every command gives such a key: "KEY: not a parameter of this channel's schemes".
-void requireSchemeParameter(ISensorController& p_objController, u32 p_nKey);
+void requireSchemeParameter(Session& p_objSession, int p_nChannel, u32 p_nKey);
 
 // list: one object per key of the current scheme, in row order:
-//   {key, name, value, label, type, default, min, max, items: [{index, label}], flags: [...]}
-// label..items where the adjusted style gives them; flags: stored-only, no-map-row, hidden, video.
-// Hidden elements are left out unless p_bAll.
-nlohmann::json listParameters(ISensorController& p_objController, const Style& p_objAdjusted, bool p_bAll);
+//   {key, name, value, label, type, default, min, max, items: [{index, label}], tab, rule, flags: [...]}
+// label..items and tab where the adjusted style gives them (none for an element the adjustment removed); rule where a
+// rule beyond the style binds the key (the infrared power budget); flags: stored-only, no-map-row, hidden, removed (the
+// adjusted style dropped its element), video. Hidden elements are left out unless p_bAll.
+nlohmann::json listParameters(Session& p_objSession, int p_nChannel, const Style& p_objAdjusted, bool p_bAll);
 
 // get: [{key, name, value}] as the controller answers; a key it cannot read has "error" instead of "value".
 nlohmann::json getParameters(ISensorController& p_objController, const std::vector<u32>& p_vecKeys);

@@ -18,7 +18,7 @@ void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         ISensorController& objController = p_objState.objSession.controller(nChannel);
         const Style objStyle = Style::parse(objController.getUIStyleFile());
-        sendJson(p_objRes, 200, listParameters(objController, objStyle, p_objReq.hasParam("all")));
+        sendJson(p_objRes, 200, listParameters(p_objState.objSession, nChannel, objStyle, p_objReq.hasParam("all")));
     });
 
     p_objRoutes.put(R"(/api/params/([^/]+))", [&p_objState](const HttpRequest& p_objReq,
@@ -42,7 +42,7 @@ void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
             sendError(p_objRes, 404, "unknown key " + quoted(strKey));
             return;
         }
-        if (!isSchemeParameter(objController, *optKey)) {
+        if (!isSchemeParameter(p_objState.objSession, nChannel, *optKey)) {
             sendError(p_objRes, 404, "unknown key " + quoted(strKey) + ": not a parameter of this channel's schemes");
             return;
         }
