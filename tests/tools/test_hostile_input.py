@@ -7,6 +7,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import unittest
@@ -139,6 +140,93 @@ class HostileLabelTest(HostileTest):
                 self.assertEqual(EXIT_OK, proc.returncode, proc.stderr)
                 self.assertNotIn(b"\x1b", proc.stdout)
                 self.assertIn(b"Bri\\xffght\\u001b[31mness", proc.stdout)
+
+
+class HostileRequestTest(HostileTest):
+    def test_the_shell_refuses_what_c_strings_and_ints_would_cut(self):
+        cases = [
+            # (line, what standard error must say); after each the saved brightness is still 50
+            ("set brightness=6\0" "0", r"line 1: KEY_BRIGHTNESS: '6\\u00000' is not a number"),
+            ("set bright\0ness=6", r"line 1: unknown key 'bright\\u0000ness'"),
+            ("channel 4294967297", r"line 1: channel: no channel 4294967297 on device 'plain'"),
+            ("set brightness=" + "7" * 1000000,
+             r"line 1: KEY_BRIGHTNESS: '7{39}\.\.\.\[1000000 bytes\]' is not a number"),
+        ]
+        for line, error in cases:
+            with self.subTest(line[:40]):
+                r = self.sensorctl("shell", stdin=line + "\nget brightness\n")
+                self.assertEqual(EXIT_FAILED, r.code, r.err[:2000])
+                self.assertRegex(r.err, error)
+                self.assertLess(len(r.err), 1000)
+                self.assertEqual("KEY_BRIGHTNESS=50\n", r.out)
+
+    def test_list_says_so_when_the_library_refused_the_style(self):
+        tree = self.profile()
+        write_bytes(os.path.join(tree, STYLE_DIR, "Style.xml"), deep_xml(100).encode())
+        for argv in (["list"], ["--json", "list"]):
+            with self.subTest(argv):
+                r = self.sensorctl("--device", tree, *argv, root=False)
+                self.assertRefused(r, EXIT_FAILED, r"sensorctl: channel 1 has no UI style: the library refused")
+
+
+class HostileLayingTest(HostileTest):
+    def test_a_link_in_the_profile_is_refused_before_anything_is_laid(self):
+        tree = self.profile()
+        outside = os.path.join(self.scratch, "secret.xml")
+        write_bytes(outside, b"<secret/>")
+        os.symlink(outside, os.path.join(tree, STYLE_DIR, "Linked.xml"))
+        r = self.sensorctl("--device", tree, "status")
+        self.assertRefused(r, EXIT_USAGE, r"sensorctl: device profile %s holds a symbolic link at /%s/Linked.xml: "
+                           % (re.escape(tree), STYLE_DIR))
+        self.assertFalse(os.path.exists(self.root) and os.listdir(self.root))
+
+    def test_a_root_whose_laying_broke_off_is_refused_by_the_next_run(self):
+        import resource
+
+        def small_files():
+            # Style.xml is larger than this: writing it ends the laying (SIGXFSZ) with part of the tree down.
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2048, 2048))
+
+        proc = subprocess.run([SENSORCTL, "--root", self.root, "status"], capture_output=True, env=self.env,
+                              preexec_fn=small_files, timeout=60)
+        self.assertNotEqual(0, proc.returncode)
+        self.assertTrue(os.listdir(self.root))
+        r = self.sensorctl("status")
+        self.assertRefused(r, EXIT_USAGE, r"flash root %s was never laid completely" % re.escape(self.root))
+
+
+class HostileSignalTest(HostileTest):
+    def start_shell(self):
+        proc = subprocess.Popen([SENSORCTL, "shell"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=self.env)
+        proc.stdin.write(b"scheme\n")
+        proc.stdin.flush()
+        self.assertEqual(b"scheme 0\n", proc.stdout.readline())
+        return proc
+
+    def test_the_temporary_root_is_removed_on_sigusr1_and_sigabrt(self):
+        for sig in (signal.SIGUSR1, signal.SIGABRT):
+            with self.subTest(sig):
+                proc = self.start_shell()
+                self.assertEqual(1, len(os.listdir(self.tmpdir)))
+                proc.send_signal(sig)
+                proc.communicate(timeout=30)
+                self.assertEqual(-sig, proc.returncode)
+                self.assertNoTemporaryRoot()
+
+    def test_a_killed_runs_root_is_swept_at_the_next_start_and_only_that(self):
+        proc = self.start_shell()
+        (killed,) = os.listdir(self.tmpdir)
+        proc.kill()
+        proc.communicate(timeout=30)
+        kept = ["sensorctl-%d-abcdef" % os.getpid(),  # its pid still runs
+                "sensorctl-XYZ123",                     # not a name of ours
+                "other-1-abcdef"]
+        for name in kept:
+            os.mkdir(os.path.join(self.tmpdir, name))
+        self.ok("get", "brightness", root=False)
+        self.assertEqual(sorted(kept), sorted(os.listdir(self.tmpdir)))
+        self.assertNotIn(killed, os.listdir(self.tmpdir))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -222,9 +224,16 @@ private:
             return;
         }
         char* pEnd = nullptr;
+        errno = 0;
         const long nChannel = strtol(p_vecWords[1].c_str(), &pEnd, 10);
-        if (2 != p_vecWords.size() || '\0' != *pEnd || p_vecWords[1].empty()) {
+        if (2 != p_vecWords.size() || p_vecWords[1].c_str() + p_vecWords[1].size() != pEnd || p_vecWords[1].empty()) {
             fail(p_nLine, "channel: expected one channel number");
+            return;
+        }
+        // Never cut to an int: 4294967297 is no channel 1.
+        if (0 != errno || nChannel < INT_MIN || nChannel > INT_MAX) {
+            fail(p_nLine, "channel: no channel " + p_vecWords[1] + " on device '" + m_objSession.profile().name() +
+                              "'");
             return;
         }
         try {

@@ -26,6 +26,8 @@ void addGlobalOptions(CLI::App& p_objApp, GlobalOptions& p_stOptions)
     p_objApp.add_option("--root", p_stOptions.strRoot,
                         "the camera's flash: laid from the profile when missing or empty, then kept between runs "
                         "(default: a temporary root removed at exit)");
+    p_objApp.add_flag("--force-root", p_stOptions.bForceRoot,
+                      "take a --root that another user owns or that others may write (refused by default)");
     p_objApp.add_option("--channel", p_stOptions.nChannel, "camera channel, from 1")->capture_default_str();
     p_objApp.add_option("--time", p_stOptions.strTime, "fix the simulated local time, HH:MM (default: the real time)");
     p_objApp.add_flag("--json", p_stOptions.bJson, "answer as one JSON document");
@@ -58,7 +60,7 @@ Session& Context::session()
         optClock = parseClock(m_stOptions.strTime);
         if (!optClock) throw usageError("--time " + m_stOptions.strTime + ": not a time HH:MM from 00:00 to 23:59");
     }
-    m_pOwnSession = std::make_unique<Session>(objProfile, m_stOptions.strRoot);
+    m_pOwnSession = std::make_unique<Session>(objProfile, m_stOptions.strRoot, m_stOptions.bForceRoot);
     m_pSession = m_pOwnSession.get();
     if (optClock) m_pSession->setClock(optClock->first, optClock->second);
     return *m_pSession;
@@ -76,7 +78,15 @@ sim::VideoModule& Context::video()
 
 const Style& Context::adjustedStyle()
 {
-    if (!m_pStyle) m_pStyle = std::make_unique<Style>(Style::parse(controller().getUIStyleFile()));
+    if (!m_pStyle) {
+        std::string strError;
+        auto pStyle = std::make_unique<Style>(Style::parse(controller().getUIStyleFile(), &strError));
+        // Without it there is nothing to list or check values against: say so rather than answer nothing.
+        if (!strError.empty())
+            throw failure("channel " + std::to_string(channel()) +
+                          " has no UI style: the library refused the profile's style (lint or --verbose says why)");
+        m_pStyle = std::move(pStyle);
+    }
     return *m_pStyle;
 }
 

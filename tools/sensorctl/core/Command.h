@@ -21,6 +21,7 @@ namespace sensorctl {
 struct GlobalOptions {
     std::string strDevice = "plain";
     std::string strRoot;  // "" = a temporary root
+    bool bForceRoot = false;  // take a kept root that another user owns or may write
     int nChannel = 1;
     std::string strTime;  // "HH:MM" fixes the simulated clock; "" = the real local time
     bool bJson = false;

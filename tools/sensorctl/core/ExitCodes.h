@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/VisibleText.h"
+
 namespace sensorctl {
 
 enum ExitCode {
@@ -15,7 +17,11 @@ enum ExitCode {
 // One line for the user (without the "sensorctl: " prefix) and the exit status it ends with.
 class ToolError : public std::runtime_error {
 public:
-    ToolError(int p_nExit, const std::string& p_strMessage) : std::runtime_error(p_strMessage), m_nExit(p_nExit) {}
+    // what() is a C string: a NUL of the user's text would end the line there, so it is kept visible.
+    ToolError(int p_nExit, const std::string& p_strMessage)
+        : std::runtime_error(visibleText(p_strMessage)), m_nExit(p_nExit)
+    {
+    }
     int exitCode() const { return m_nExit; }
 
 private:

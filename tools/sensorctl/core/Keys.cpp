@@ -59,7 +59,8 @@ std::vector<u32> catalogueKeys()
 std::optional<u32> resolveKey(const std::string& p_strText, const Style* p_pStyle)
 {
     if (const std::optional<u32> optNumber = parseKeyNumber(p_strText)) return optNumber;
-    if (p_strText.empty()) return std::nullopt;
+    // The catalogue compares C strings: a NUL would end the name early.
+    if (p_strText.empty() || std::string::npos != p_strText.find('\0')) return std::nullopt;
     if (const SensorKeyInfo* pInfo = sensorKeyInfoByName(p_strText.c_str())) return pInfo->nKey;
     if (nullptr != p_pStyle)
         if (const StyleParam* pParam = p_pStyle->paramByLabel(p_strText)) return pParam->nId;

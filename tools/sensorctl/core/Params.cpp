@@ -30,7 +30,9 @@ std::optional<long> parseNumber(const std::string& p_strText)
     char* pEnd = nullptr;
     errno = 0;
     const long nValue = strtol(p_strText.c_str(), &pEnd, 0);
-    if (0 != errno || '\0' != *pEnd || nValue < INT32_MIN || nValue > UINT32_MAX) return std::nullopt;
+    // The whole text, not up to a NUL inside it: "6\0""0" is no 6.
+    if (0 != errno || p_strText.c_str() + p_strText.size() != pEnd || nValue < INT32_MIN || nValue > UINT32_MAX)
+        return std::nullopt;
     return nValue;
 }
 

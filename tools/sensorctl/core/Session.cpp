@@ -5,6 +5,7 @@
 
 #include "core/ExitCodes.h"
 #include "core/FlashPaths.h"
+#include "core/FlashRoot.h"
 #include "core/SimCamera.h"
 
 namespace fs = std::filesystem;
@@ -17,14 +18,6 @@ bool isEmptyDir(const std::string& p_strDir)
 {
     std::error_code ec;
     return fs::is_empty(p_strDir, ec) && !ec;
-}
-
-void layFromProfile(const Profile& p_objProfile, const std::string& p_strRoot)
-{
-    std::error_code ec;
-    fs::copy(p_objProfile.dir(), p_strRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        throw failure("cannot lay the flash root " + p_strRoot + " from " + p_objProfile.dir() + ": " + ec.message());
 }
 
 std::string machineText(const MachineInfo& p_objMachine)
@@ -62,13 +55,13 @@ std::optional<std::pair<int, int>> parseClock(const std::string& p_strText)
     return std::make_pair(nHour, nMinute);
 }
 
-Session::Session(const Profile& p_objProfile, const std::string& p_strRoot)
+Session::Session(const Profile& p_objProfile, const std::string& p_strRoot, bool p_bForceRoot)
     : m_objProfile(p_objProfile), m_vecChannels(static_cast<size_t>(p_objProfile.channelCount()))
 {
     if (p_strRoot.empty()) {
         m_pTempRoot = std::make_unique<TempRoot>();
         m_strRoot = m_pTempRoot->dir();
-        layFromProfile(m_objProfile, m_strRoot);
+        layRoot(m_objProfile.dir(), m_strRoot);
         m_bLaid = true;
     } else {
         std::error_code ec;
@@ -76,10 +69,20 @@ Session::Session(const Profile& p_objProfile, const std::string& p_strRoot)
         while (m_strRoot.size() > 1 && '/' == m_strRoot.back()) m_strRoot.pop_back();
         if (fs::exists(m_strRoot, ec) && !fs::is_directory(m_strRoot, ec))
             throw usageError("flash root " + m_strRoot + " is not a directory");
-        fs::create_directories(m_strRoot, ec);
-        if (ec) throw failure("cannot create the flash root " + m_strRoot + ": " + ec.message());
-        if (isEmptyDir(m_strRoot)) {
-            layFromProfile(m_objProfile, m_strRoot);
+        if (!fs::exists(m_strRoot, ec)) {
+            fs::create_directories(m_strRoot, ec);
+            if (ec) throw failure("cannot create the flash root " + m_strRoot + ": " + ec.message());
+            // Whatever the umask: the root is its user's alone (see requireOwnRoot).
+            fs::permissions(m_strRoot, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove,
+                            ec);
+        }
+        requireOwnRoot(m_strRoot, p_bForceRoot);
+        if (layingUnfinished(m_strRoot)) {
+            throw usageError("flash root " + m_strRoot +
+                             " was never laid completely (the run laying it broke off): remove it or give another "
+                             "--root");
+        } else if (isEmptyDir(m_strRoot)) {
+            layRoot(m_objProfile.dir(), m_strRoot);
             m_bLaid = true;
         } else if (!fs::exists(m_strRoot + kMachineInfoPath)) {
             // Never run the camera (whose factory reset deletes files) on a directory that is not a flash tree.

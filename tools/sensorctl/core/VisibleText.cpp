@@ -78,11 +78,17 @@ std::string shownLine(const std::string& p_strLine)
         if (nWord <= kMaxShownWord) {
             strOut.append(strVisible, i, nWord);
         } else {
+            // The quotes and punctuation around a value are kept and not counted.
+            const size_t nLead = '\'' == strVisible[i] || '"' == strVisible[i] ? 1 : 0;
+            size_t nTrail = 0;
+            while (nTrail < 3 && std::string::npos != std::string("'\",:;)").find(strVisible[i + nWord - 1 - nTrail]))
+                ++nTrail;
             // Cut on a character's first byte, so that what is shown stays UTF-8.
             size_t nKeep = kMaxShownWord / 2;
-            while (nKeep > 0 && (static_cast<unsigned char>(strVisible[i + nKeep]) & 0xc0) == 0x80) --nKeep;
+            while (nKeep > nLead && (static_cast<unsigned char>(strVisible[i + nKeep]) & 0xc0) == 0x80) --nKeep;
             strOut.append(strVisible, i, nKeep);
-            strOut += "...[" + std::to_string(nWord) + " bytes]";
+            strOut += "...[" + std::to_string(nWord - nLead - nTrail) + " bytes]";
+            strOut.append(strVisible, i + nWord - nTrail, nTrail);
         }
         i += nWord;
     }
