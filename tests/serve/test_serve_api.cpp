@@ -166,8 +166,8 @@ TEST_F(ServeApi, PostsWithoutABodyAreAnsweredAtOnce)
     // As `curl -X POST -H 'Content-Type: application/json' URL` sends them: no Content-Length, connection kept
     // alive.
     for (const char* szPath : {"/api/flush", "/api/revert"}) {
-        const std::string strRequest = std::string("POST ") + szPath +
-                                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n\r\n";
+        const std::string strRequest =
+            std::string("POST ") + szPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n\r\n";
         EXPECT_EQ("HTTP/1.1 200 OK", rawStatusLine(m_objServe.port(), strRequest, 2000)) << szPath;
     }
 }
@@ -214,6 +214,7 @@ TEST_F(ServeApi, SimulatedCameraPanel)
     ASSERT_EQ(200, m_objServe.send("POST", "/api/sim/fail", json{{"cmd", kContrast}, {"result", -1}}).status);
     const Answer stRefused = m_objServe.send("PUT", "/api/params/2353", json{{"value", 60}});
     expectError(stRefused, 409, "not applied", "failing ISP");
+    expectError(stRefused, 409, "the ISP answered -1 to set of command 2353 (KEY_CONTRAST)", "the ISP's answer");
     EXPECT_EQ(50, m_objServe.get("/api/sim/preview").body["contrast"]);
     ASSERT_EQ(200, m_objServe.send("POST", "/api/sim/fail", json{{"cmd", kContrast}, {"clear", true}}).status);
     EXPECT_EQ(200, m_objServe.send("PUT", "/api/params/2353", json{{"value", 60}}).status);
@@ -250,6 +251,7 @@ TEST_F(ServeApi, BadInputIsRefusedWithAnErrorAndNeverReachesTheController)
         {"DELETE", "/api/params/34", "", 404, ""},
         {"PUT", "/api/params/99999", R"({"value": 1})", 404, "unknown key"},
         {"PUT", "/api/params/NO_SUCH_KEY", R"({"value": 1})", 404, "unknown key"},
+        {"PUT", "/api/params/NearLevel", R"({"value": 1})", 400, "'NearLevel' names 2 keys: 163"},
         {"PUT", "/api/params/34", R"({"value": "50"})", 400, "must be an integer"},
         {"PUT", "/api/params/34", R"({"value": 50.5})", 400, "must be an integer"},
         {"PUT", "/api/params/34", R"({"value": true})", 400, "must be an integer"},

@@ -226,6 +226,39 @@ class RefusalTest(ToolTest):
                 self.assertIn(message, r.err)
 
 
+    def test_comma_lists_in_get_and_set(self):
+        r = self.ok("set", "brightness=70,contrast=40", "gamma=HighContrast")
+        self.assertEqual("KEY_BRIGHTNESS=70: ok\nKEY_CONTRAST=40: ok\nKEY_GAMMA=2: ok\n", r.out)
+        self.assertEqual("KEY_BRIGHTNESS=70\nKEY_CONTRAST=40\nKEY_GAMMA=2\n",
+                         self.ok("get", "brightness,contrast", "gamma").out)
+        for args in (["get", "brightness,,contrast"], ["get", "brightness,"], ["set", "brightness=1,"]):
+            with self.subTest(args):
+                r = self.sensorctl(*args)
+                self.assertEqual(EXIT_USAGE, r.code)
+                self.assertIn("an empty entry in the comma list", r.err)
+        # A refused entry of a list stops the whole request, as a refused word does.
+        before = read(self.flash(SCHEME0), binary=True)
+        self.assertEqual(EXIT_USAGE, self.sensorctl("set", "brightness=20,contrast=400").code)
+        self.assertEqual(before, read(self.flash(SCHEME0), binary=True))
+
+    def test_labels_as_the_page_writes_them_and_labels_of_two_keys(self):
+        self.ok("set", "Start Hour=7", "gamma=High Contrast", "Infrared/NearLevel=33")
+        self.assertEqual({8001: 7, 2528: 2, 163: 33}, {k: saved(self.flash(SCHEME0), k) for k in (8001, 2528, 163)})
+        self.assertEqual("KEY_IR_MANUAL_STRG_FAR_INTELL=50\nKEY_IR_AUTO_STRG_NEAR=50\nKEY_IR_MANUAL_STRG_NEAR=33\n",
+                         self.ok("get", "smart infrared/far level", "light/NearAutoLevel,Infrared/NearLevel").out)
+        pairs = {"InfraredMode": (161, "KEY_IR_MODE", 168, "KEY_IR_MODE_INTELL"),
+                 "NearLevel": (163, "KEY_IR_MANUAL_STRG_NEAR", 200, "KEY_IR_MANUAL_STRG_NEAR_INTELL"),
+                 "MediumLevel": (165, "KEY_IR_MANUAL_STRG_MEDIUM", 201, "KEY_IR_MANUAL_STRG_MEDIUM_INTELL"),
+                 "FarLevel": (167, "KEY_IR_MANUAL_STRG_FAR", 202, "KEY_IR_MANUAL_STRG_FAR_INTELL")}
+        for label, (first, first_name, second, second_name) in pairs.items():
+            for args in (["get", label], ["set", label + "=1"], ["restore", label]):
+                with self.subTest(args):
+                    r = self.sensorctl(*args)
+                    self.assertEqual(EXIT_USAGE, r.code)
+                    self.assertEqual("sensorctl: '%s' names 2 keys: %d %s (Infrared/%s) and %d %s (SmartInfrared/%s); "
+                                     "give its group before the label, or the number or constant\n"
+                                     % (label, first, first_name, label, second, second_name, label), r.err)
+
     def test_a_key_outside_the_channels_schemes_is_refused_and_nothing_is_applied(self):
         self.ok("set", "brightness=60")
         before = read(self.flash(SCHEME0), binary=True)
@@ -696,6 +729,45 @@ class OptionsTest(ToolTest):
                 self.assertEqual(["flash", "tmp"] if os.path.exists(self.root) else ["tmp"],
                                  sorted(os.listdir(self.scratch)))
                 self.assertNoTemporaryRoot()
+
+    def test_every_command_help_shows_the_global_options_and_an_example(self):
+        commands = re.findall(r"(?m)^  (\w+)\s", self.ok("--help", root=False).out.split("SUBCOMMANDS:")[-1])
+        self.assertIn("set", commands)
+        for command in commands:
+            with self.subTest(command):
+                out = self.ok(command, "--help", root=False).out
+                for option in ("-d, --device", "-r, --root", "-c, --channel", "-t, --time", "-j, --json",
+                               "-v, --verbose"):
+                    self.assertIn(option, out)
+                self.assertRegex(out, r"\nExample:\n  sensorctl %s[ \n]" % command)
+        shell = self.ok("shell", stdin="help\nfail --help\nset --help\n").out
+        self.assertIn("Example:\n  fail brightness --result -5\n", shell)
+        self.assertIn("Example:\n  set brightness=70,contrast=40", shell)
+        self.assertNotIn("--device", shell)
+
+    def test_short_global_options_stand_for_the_long_ones(self):
+        self.ok("set", "brightness=61")
+        r = self.ok("-r", self.root, "-d", "plain", "-c", "1", "-t", "07:59", "-j", "status", root=False)
+        self.assertEqual(("07:59", True), (r.json()["clock"], r.json()["clock_fixed"]))
+        self.assertEqual([{"key": 34, "name": "KEY_BRIGHTNESS", "value": 61}], self.ok("get", "-j", "34").json())
+        self.assertIn("cmd_list", self.ok("-v", "list").err)
+
+    def test_a_slip_of_the_keyboard_gets_a_did_you_mean(self):
+        cases = [
+            (["stauts"], "unknown command 'stauts' (see sensorctl --help); did you mean status?"),
+            (["get", "brigthness"], "unknown key 'brigthness' (a number, a KEY_ name or a style label); "
+                                    "did you mean brightness?"),
+            (["get", "KEY_BRIGTNESS"], "did you mean KEY_BRIGHTNESS?"),
+            (["set", "Saturaton=4"], "did you mean saturation?"),
+        ]
+        for args, message in cases:
+            with self.subTest(args):
+                r = self.sensorctl(*args)
+                self.assertEqual(EXIT_USAGE, r.code)
+                self.assertIn(message, r.err)
+        self.assertNotIn("did you mean", self.sensorctl("get", "frobnicate").err)
+        r = self.sensorctl("shell", stdin="stauts\n")
+        self.assertIn("line 1: unknown command 'stauts' (help lists them); did you mean status?", r.err)
 
     def test_a_channel_the_device_lacks_is_refused_before_anything_is_made(self):
         for device, channel, has in (("plain", "3", "it has channel 1"), ("plain", "0", "it has channel 1"),

@@ -5,6 +5,7 @@
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
+#include "core/Suggest.h"
 
 #ifndef SENSORCTL_VERSION
 #define SENSORCTL_VERSION "0"
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
             !objCommands.chosen() && !vecLeft.empty() && !vecLeft.front().empty() && '-' != vecLeft.front()[0];
         reportError(objApp.get_option("--json")->count() > 0, "",
                     (bUnknownCommand ? "unknown command '" + vecLeft.front() + "'" : std::string(e.what())) +
-                        " (see sensorctl --help)");
+                        " (see sensorctl --help)" +
+                        (bUnknownCommand ? didYouMean(vecLeft.front(), objCommands.names()) : std::string()));
         return kExitUsage;
     }
     Console::setUp(stOptions.bVerbose);

@@ -11,11 +11,13 @@ namespace {
 CommandRun setup(CLI::App& p_objSub)
 {
     auto pKeys = std::make_shared<std::vector<std::string>>();
-    p_objSub.add_option("KEY", *pKeys, "a number, a constant name (KEY_BRIGHTNESS, brightness) or a style label")
+    p_objSub
+        .add_option("KEY", *pKeys,
+                    "a number, a constant name (KEY_BRIGHTNESS, brightness) or a style label; several with commas")
         ->required();
     return [pKeys](Context& p_objContext) {
         std::vector<u32> vecKeys;
-        for (const std::string& strKey : *pKeys) vecKeys.push_back(p_objContext.key(strKey));
+        for (const std::string& strKey : splitCommaLists(*pKeys)) vecKeys.push_back(p_objContext.key(strKey));
         for (u32 nKey : vecKeys) requireSchemeParameter(p_objContext.session(), p_objContext.channel(), nKey);
         const nlohmann::json jValues = getParameters(p_objContext.controller(), vecKeys);
         int nExit = kExitOk;

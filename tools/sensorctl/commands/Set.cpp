@@ -16,14 +16,16 @@ struct SetOptions {
 CommandRun setup(CLI::App& p_objSub)
 {
     auto pOptions = std::make_shared<SetOptions>();
-    p_objSub.add_option("KEY=VALUE", pOptions->vecAssignments, "key as for get; value a number or an item label")
+    p_objSub
+        .add_option("KEY=VALUE", pOptions->vecAssignments,
+                    "key as for get; value a number or an item label; several with commas")
         ->required();
     p_objSub.add_flag("--force", pOptions->bForce, "send values the adjusted style does not allow");
     p_objSub.add_flag("--no-flush", pOptions->bNoFlush, "leave the scheme file as it was");
     return [pOptions](Context& p_objContext) {
         const Style& objStyle = p_objContext.adjustedStyle();
         std::vector<Assignment> vecAssignments;
-        for (const std::string& strText : pOptions->vecAssignments)
+        for (const std::string& strText : splitCommaLists(pOptions->vecAssignments))
             vecAssignments.push_back(parseAssignment(strText, objStyle));
         const nlohmann::json jAnswer = setParameters(p_objContext.session(), p_objContext.channel(), objStyle,
                                                      vecAssignments, pOptions->bForce, pOptions->bNoFlush);

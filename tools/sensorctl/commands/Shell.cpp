@@ -17,6 +17,7 @@
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
+#include "core/Suggest.h"
 
 namespace sensorctl {
 namespace {
@@ -182,7 +183,7 @@ private:
         objApp.require_subcommand(1);
         objApp.fallthrough();
         GlobalOptions stLine = m_stOptions;
-        objApp.add_flag("--json", stLine.bJson, "answer as one JSON document");
+        addJsonOption(objApp, stLine.bJson);
         CommandSet objCommands(objApp, true);
         if ("help" == vecWords[0]) {
             sayText(objApp.help());
@@ -190,7 +191,10 @@ private:
         }
         const std::vector<std::string> vecNames = objCommands.names();
         if (std::find(vecNames.begin(), vecNames.end(), vecWords[0]) == vecNames.end() && '-' != vecWords[0][0]) {
-            fail(p_nLine, "unknown command '" + vecWords[0] + "' (help lists them)");
+            std::vector<std::string> vecCandidates = vecNames;
+            vecCandidates.insert(vecCandidates.end(), std::begin(kBuiltins), std::end(kBuiltins));
+            fail(p_nLine,
+                 "unknown command '" + vecWords[0] + "' (help lists them)" + didYouMean(vecWords[0], vecCandidates));
             return true;
         }
         std::vector<std::string> vecArgs(vecWords.rbegin(), vecWords.rend());

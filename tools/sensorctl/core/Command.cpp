@@ -19,19 +19,96 @@ std::vector<CommandSpec>& registry()
 
 }  // namespace
 
+namespace {
+
+struct GlobalOptionText {
+    const char* szNames;  // CLI11's "-d,--device"
+    const char* szValue;  // what follows it in the help; "" for a flag
+    const char* szHelp;
+};
+
+// The global options in one table: the parser takes their names and words, every COMMAND --help lists them.
+const GlobalOptionText kGlobalOptions[] = {
+    {"-d,--device", "NAME|DIR", "device profile: a name of devices/ or a profile directory (default plain)"},
+    {"-r,--root", "DIR",
+     "the camera's flash: laid from the profile when missing or empty, then kept between runs "
+     "(default: a temporary root removed at exit)"},
+    {"--force-root", "", "take a --root that another user owns or that others may write (refused by default)"},
+    {"-c,--channel", "N", "camera channel, from 1 (default 1)"},
+    {"-t,--time", "HH:MM", "fix the simulated local time, HH:MM (default: the real time)"},
+    {"-j,--json", "", "answer as one JSON document"},
+    {"-v,--verbose", "", "show the library's console traces (on standard error)"},
+};
+
+enum GlobalOptionRow { kDevice, kRoot, kForceRoot, kChannel, kTime, kJson, kVerbose };
+static_assert(sizeof(kGlobalOptions) / sizeof(kGlobalOptions[0]) == kVerbose + 1, "one row per global option");
+
+// The one example of each command, shown by its --help: the words after "sensorctl".
+const std::pair<const char*, const char*> kExamples[] = {
+    {"check", "check --device thermal-mono --keys 34,2384"},
+    {"debug", "debug 6"},
+    {"demo", "demo --device dome"},
+    {"dn", "dn night"},
+    {"fail", "fail brightness --result -5"},
+    {"files", "files"},
+    {"get", "get brightness,contrast Gamma"},
+    {"isp", "isp"},
+    {"lint", "lint devices/plain"},
+    {"list", "list --all"},
+    {"mode", "mode schedule --auto on"},
+    {"notices", "notices"},
+    {"pass", "pass"},
+    {"reset", "reset --yes"},
+    {"restore", "restore brightness"},
+    {"revert", "revert"},
+    {"scheme", "scheme 1"},
+    {"serve", "serve --port 8080"},
+    {"set", "set brightness=70,contrast=40 mirror=Horizontal"},
+    {"shell", "shell < tour.script"},
+    {"status", "status --time 07:59"},
+    {"style", "style --diff --adjusted"},
+    {"time", "time 07:59"},
+};
+
+std::string commandFooter(const std::string& p_strCommand, bool p_bShell)
+{
+    std::string strFooter;
+    if (!p_bShell) {
+        strFooter += "Global options (before or after the command):\n";
+        for (const GlobalOptionText& stRow : kGlobalOptions) {
+            // "-d,--device" as "-d, --device"; a long name alone under the long names.
+            std::string strNames = '-' == stRow.szNames[1] ? std::string("    ") + stRow.szNames
+                                                            : std::string(stRow.szNames).replace(2, 1, ", ");
+            if ('\0' != stRow.szValue[0]) strNames += std::string(" ") + stRow.szValue;
+            char szLine[256];
+            snprintf(szLine, sizeof(szLine), "  %-24s %s\n", strNames.c_str(), stRow.szHelp);
+            strFooter += szLine;
+        }
+        strFooter += "\n";
+    }
+    for (const auto& objExample : kExamples)
+        if (p_strCommand == objExample.first)
+            strFooter += std::string("Example:\n  ") + (p_bShell ? "" : "sensorctl ") + objExample.second + "\n";
+    return strFooter;
+}
+
+}  // namespace
+
 void addGlobalOptions(CLI::App& p_objApp, GlobalOptions& p_stOptions)
 {
-    p_objApp.add_option("--device", p_stOptions.strDevice, "device profile: a name of devices/ or a profile directory")
-        ->capture_default_str();
-    p_objApp.add_option("--root", p_stOptions.strRoot,
-                        "the camera's flash: laid from the profile when missing or empty, then kept between runs "
-                        "(default: a temporary root removed at exit)");
-    p_objApp.add_flag("--force-root", p_stOptions.bForceRoot,
-                      "take a --root that another user owns or that others may write (refused by default)");
-    p_objApp.add_option("--channel", p_stOptions.nChannel, "camera channel, from 1")->capture_default_str();
-    p_objApp.add_option("--time", p_stOptions.strTime, "fix the simulated local time, HH:MM (default: the real time)");
-    p_objApp.add_flag("--json", p_stOptions.bJson, "answer as one JSON document");
-    p_objApp.add_flag("--verbose", p_stOptions.bVerbose, "show the library's console traces (on standard error)");
+    const auto text = [](GlobalOptionRow eRow) { return kGlobalOptions[eRow].szHelp; };
+    p_objApp.add_option(kGlobalOptions[kDevice].szNames, p_stOptions.strDevice, text(kDevice));
+    p_objApp.add_option(kGlobalOptions[kRoot].szNames, p_stOptions.strRoot, text(kRoot));
+    p_objApp.add_flag(kGlobalOptions[kForceRoot].szNames, p_stOptions.bForceRoot, text(kForceRoot));
+    p_objApp.add_option(kGlobalOptions[kChannel].szNames, p_stOptions.nChannel, text(kChannel));
+    p_objApp.add_option(kGlobalOptions[kTime].szNames, p_stOptions.strTime, text(kTime));
+    p_objApp.add_flag(kGlobalOptions[kJson].szNames, p_stOptions.bJson, text(kJson));
+    p_objApp.add_flag(kGlobalOptions[kVerbose].szNames, p_stOptions.bVerbose, text(kVerbose));
+}
+
+void addJsonOption(CLI::App& p_objApp, bool& p_bJson)
+{
+    p_objApp.add_flag(kGlobalOptions[kJson].szNames, p_bJson, kGlobalOptions[kJson].szHelp);
 }
 
 Context::Context(const GlobalOptions& p_stOptions) : m_stOptions(p_stOptions) {}
@@ -120,6 +197,7 @@ CommandSet::CommandSet(CLI::App& p_objApp, bool p_bShell)
     for (const CommandSpec& stSpec : registeredCommands()) {
         if (p_bShell ? CommandSpec::kOneShotOnly == stSpec.eWhere : CommandSpec::kShellOnly == stSpec.eWhere) continue;
         CLI::App* pSub = p_objApp.add_subcommand(stSpec.strName, stSpec.strHelp);
+        pSub->footer(commandFooter(stSpec.strName, p_bShell));
         m_vecCommands.emplace_back(pSub, std::make_shared<CommandRun>(stSpec.fnSetup(*pSub)));
     }
 }

@@ -28,8 +28,10 @@ struct GlobalOptions {
     bool bVerbose = false;
 };
 
-// Adds --device, --root, --channel, --time, --json and --verbose to a parser.
+// Adds -d/--device, -r/--root, -c/--channel, -t/--time, -j/--json and -v/--verbose to a parser.
 void addGlobalOptions(CLI::App& p_objApp, GlobalOptions& p_stOptions);
+// Only -j/--json, as a shell line takes it.
+void addJsonOption(CLI::App& p_objApp, bool& p_bJson);
 
 // What a command works on. Everything is made on first use, in order: the profile (found and checked), the
 // channel checked against it, the session (flash root laid), the channel brought up.
@@ -86,6 +88,7 @@ std::vector<CommandSpec> registeredCommands();
 // The subcommands of one parser and what each runs.
 class CommandSet {
 public:
+    // Each subcommand's help ends with the global options (one-shot) and the command's example.
     CommandSet(CLI::App& p_objApp, bool p_bShell);
     // The runner of the subcommand that the last parse chose; empty when none.
     CommandRun chosen() const;

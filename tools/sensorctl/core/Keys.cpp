@@ -8,6 +8,7 @@
 #include "SensorKeyInfo.h"
 #include "core/ExitCodes.h"
 #include "core/Style.h"
+#include "core/Suggest.h"
 
 namespace sensorctl {
 
@@ -62,16 +63,42 @@ std::optional<u32> resolveKey(const std::string& p_strText, const Style* p_pStyl
     // The catalogue compares C strings: a NUL would end the name early.
     if (p_strText.empty() || std::string::npos != p_strText.find('\0')) return std::nullopt;
     if (const SensorKeyInfo* pInfo = sensorKeyInfoByName(p_strText.c_str())) return pInfo->nKey;
-    if (nullptr != p_pStyle)
-        if (const StyleParam* pParam = p_pStyle->paramByLabel(p_strText)) return pParam->nId;
-    return std::nullopt;
+    if (nullptr == p_pStyle) return std::nullopt;
+    const std::vector<const StyleParam*> vecParams = p_pStyle->paramsByName(p_strText);
+    if (vecParams.empty()) return std::nullopt;
+    if (1 == vecParams.size()) return vecParams.front()->nId;
+    std::string strKeys;
+    for (size_t i = 0; i < vecParams.size(); ++i) {
+        const std::vector<std::string> vecNames = p_pStyle->namesOf(*vecParams[i]);
+        strKeys += std::string(0 == i                      ? ""
+                               : i + 1 == vecParams.size() ? " and "
+                                                           : ", ") +
+                   std::to_string(vecParams[i]->nId) + " " + keyName(vecParams[i]->nId) +
+                   (vecNames.empty() ? "" : " (" + vecNames.front() + ")");
+    }
+    throw usageError("'" + p_strText + "' names " + std::to_string(vecParams.size()) + " keys: " + strKeys +
+                     "; give its group before the label, or the number or constant");
 }
 
 u32 requireKey(const std::string& p_strText, const Style* p_pStyle)
 {
     const std::optional<u32> optKey = resolveKey(p_strText, p_pStyle);
-    if (!optKey) throw usageError("unknown key '" + p_strText + "' (a number, a KEY_ name or a style label)");
-    return *optKey;
+    if (optKey) return *optKey;
+    std::vector<std::string> vecNames;
+    for (u32 nKey : catalogueKeys()) {
+        const std::string strName = keyName(nKey);
+        vecNames.push_back(strName);
+        if (0 == strName.rfind("KEY_", 0)) {
+            std::string strShort = strName.substr(4);
+            for (char& c : strShort) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+            vecNames.push_back(strShort);
+        }
+    }
+    if (nullptr != p_pStyle)
+        for (const StyleParam& stParam : p_pStyle->params())
+            for (const std::string& strName : p_pStyle->namesOf(stParam)) vecNames.push_back(strName);
+    throw usageError("unknown key '" + p_strText + "' (a number, a KEY_ name or a style label)" +
+                     didYouMean(p_strText, vecNames));
 }
 
 std::vector<std::string> flagWords(const KeyFacts& p_stFacts, bool p_bHidden)

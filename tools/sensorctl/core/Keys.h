@@ -28,9 +28,11 @@ std::string keyName(u32 p_nKey);
 // Every key the catalogue lists, ascending.
 std::vector<u32> catalogueKeys();
 
-// Resolves a key text; the style (adjusted) adds labels. nullopt when nothing matches.
+// Resolves a key text; the style (adjusted) adds labels, also as the page writes them ("Start Hour") and
+// qualified by group or tab ("SmartInfrared/NearLevel"). nullopt when nothing matches; a usage error naming
+// every key when the label stands for several.
 std::optional<u32> resolveKey(const std::string& p_strText, const Style* p_pStyle);
-// As resolveKey, a usage error "unknown key 'TEXT'" when nothing matches.
+// As resolveKey, a usage error "unknown key 'TEXT'" (with a "did you mean") when nothing matches.
 u32 requireKey(const std::string& p_strText, const Style* p_pStyle);
 
 // The words list prints in its flags column and list --json in "flags".

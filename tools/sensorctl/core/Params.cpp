@@ -131,6 +131,23 @@ nlohmann::json getParameters(ISensorController& p_objController, const std::vect
     return jList;
 }
 
+std::vector<std::string> splitCommaLists(const std::vector<std::string>& p_vecWords)
+{
+    std::vector<std::string> vecOut;
+    for (const std::string& strWord : p_vecWords) {
+        size_t nStart = 0;
+        while (true) {
+            const size_t nComma = strWord.find(',', nStart);
+            const std::string strPart = strWord.substr(nStart, std::string::npos == nComma ? nComma : nComma - nStart);
+            if (strPart.empty()) throw usageError("'" + strWord + "': an empty entry in the comma list");
+            vecOut.push_back(strPart);
+            if (std::string::npos == nComma) break;
+            nStart = nComma + 1;
+        }
+    }
+    return vecOut;
+}
+
 Assignment parseAssignment(const std::string& p_strText, const Style& p_objAdjusted)
 {
     const size_t nEquals = p_strText.find('=');

@@ -34,6 +34,10 @@ nlohmann::json listParameters(Session& p_objSession, int p_nChannel, const Style
 // get: [{key, name, value}] as the controller answers; a key it cannot read has "error" instead of "value".
 nlohmann::json getParameters(ISensorController& p_objController, const std::vector<u32>& p_vecKeys);
 
+// The words of a command line with comma lists opened: "brightness,contrast" is two ("a,,b" and a trailing
+// comma are usage errors).
+std::vector<std::string> splitCommaLists(const std::vector<std::string>& p_vecWords);
+
 struct Assignment {
     u32 nKey;
     long nValue;

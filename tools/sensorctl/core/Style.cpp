@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <strings.h>
@@ -57,6 +58,21 @@ bool equalsIgnoreCase(const std::string& p_strA, const std::string& p_strB)
     return p_strA.size() == p_strB.size() && 0 == strcasecmp(p_strA.c_str(), p_strB.c_str());
 }
 
+namespace {
+std::string nameKey(const std::string& p_strName)
+{
+    std::string strKey;
+    for (unsigned char c : p_strName)
+        if (!isspace(c)) strKey += static_cast<char>(tolower(c));
+    return strKey;
+}
+}  // namespace
+
+bool sameName(const std::string& p_strA, const std::string& p_strB)
+{
+    return nameKey(p_strA) == nameKey(p_strB);
+}
+
 bool StyleParam::allows(long p_nValue) const
 {
     if (!vecItems.empty()) return nullptr != itemByIndex(p_nValue);
@@ -83,7 +99,7 @@ std::string StyleParam::allowedText() const
 const StyleItem* StyleParam::itemByLabel(const std::string& p_strLabel) const
 {
     for (const StyleItem& stItem : vecItems)
-        if (equalsIgnoreCase(stItem.strLabel, p_strLabel)) return &stItem;
+        if (sameName(stItem.strLabel, p_strLabel)) return &stItem;
     return nullptr;
 }
 
@@ -161,11 +177,31 @@ const StyleParam* Style::param(u32 p_nId) const
     return nullptr;
 }
 
-const StyleParam* Style::paramByLabel(const std::string& p_strLabel) const
+std::vector<const StyleParam*> Style::paramsByName(const std::string& p_strName) const
 {
-    for (const StyleParam& stParam : m_vecParams)
-        if (equalsIgnoreCase(stParam.strLabel, p_strLabel)) return &stParam;
-    return nullptr;
+    std::vector<const StyleParam*> vecFound;
+    const std::string strKey = nameKey(p_strName);
+    if (strKey.empty()) return vecFound;
+    for (const StyleParam& stParam : m_vecParams) {
+        const std::string strLabel = nameKey(stParam.strLabel);
+        if (strLabel.empty()) continue;
+        const bool bByGroup = !stParam.strGroup.empty() && strKey == nameKey(stParam.strGroup) + "/" + strLabel;
+        const bool bByTab = !stParam.strTab.empty() && strKey == nameKey(stParam.strTab) + "/" + strLabel;
+        if (strKey == strLabel || bByGroup || bByTab) vecFound.push_back(&stParam);
+    }
+    return vecFound;
+}
+
+std::vector<std::string> Style::namesOf(const StyleParam& p_stParam) const
+{
+    if (p_stParam.strLabel.empty()) return {};
+    if (paramsByName(p_stParam.strLabel).size() < 2) return {p_stParam.strLabel};
+    std::vector<std::string> vecNames;
+    for (const std::string& strQualifier : {p_stParam.strGroup, p_stParam.strTab}) {
+        const std::string strName = strQualifier + "/" + p_stParam.strLabel;
+        if (!strQualifier.empty() && 1 == paramsByName(strName).size()) vecNames.push_back(strName);
+    }
+    return vecNames;
 }
 
 nlohmann::json Style::toJson() const

@@ -33,7 +33,7 @@ struct StyleParam {
     // "0: Off, 1: On", "0..100", "0 or 1"; "" when the style sets no bound.
     std::string allowedText() const;
     // The item whose label matches (case-insensitive), for values given by name.
-    const StyleItem* itemByLabel(const std::string& p_strLabel) const;
+    const StyleItem* itemByLabel(const std::string& p_strLabel) const;  // as sameName compares
     const StyleItem* itemByIndex(long p_nIndex) const;
     nlohmann::json toJson() const;  // {id, label, type, default, min, max, items, hidden, tab, group}
 };
@@ -57,7 +57,13 @@ public:
     const std::vector<StyleTab>& tabs() const { return m_vecTabs; }
     const std::vector<StyleParam>& params() const { return m_vecParams; }  // document order
     const StyleParam* param(u32 p_nId) const;
-    const StyleParam* paramByLabel(const std::string& p_strLabel) const;  // case-insensitive
+    // The elements a name stands for: their label ("StartHour", or the page's "Start Hour"), or a label
+    // qualified by its group or tab ("SmartInfrared/NearLevel"); case and blanks do not count. More than one
+    // when a label repeats in several groups.
+    std::vector<const StyleParam*> paramsByName(const std::string& p_strName) const;
+    // Every name paramsByName takes for the element alone: its label when no other element carries it, else
+    // its qualified forms.
+    std::vector<std::string> namesOf(const StyleParam& p_stParam) const;
     // {tabs: [{key, label, groups: [{label, params: [...]}]}]}
     nlohmann::json toJson() const;
 
@@ -84,5 +90,7 @@ struct StyleChanges {
 StyleChanges compareStyles(const Style& p_objBefore, const Style& p_objAfter);
 
 bool equalsIgnoreCase(const std::string& p_strA, const std::string& p_strB);
+// Names as people type them: case and blanks do not count ("Start Hour" is "StartHour").
+bool sameName(const std::string& p_strA, const std::string& p_strB);
 
 }  // namespace sensorctl

@@ -4,6 +4,7 @@
 
 #include "JsonIo.h"
 #include "ServeState.h"
+#include "core/ExitCodes.h"
 #include "core/Keys.h"
 #include "core/Params.h"
 #include "core/Session.h"
@@ -21,8 +22,7 @@ void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
         sendJson(p_objRes, 200, listParameters(p_objState.objSession, nChannel, objStyle, p_objReq.hasParam("all")));
     });
 
-    p_objRoutes.put(R"(/api/params/([^/]+))", [&p_objState](const HttpRequest& p_objReq,
-                                                            HttpResponse& p_objRes) {
+    p_objRoutes.put(R"(/api/params/([^/]+))", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         json jBody;
@@ -37,7 +37,14 @@ void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
         // The style as the ISP adjusts it now: its lists are what the page offers.
         const Style objStyle = Style::parse(objController.getUIStyleFile());
         const std::string strKey = p_objReq.vecMatches[1];
-        const std::optional<u32> optKey = resolveKey(strKey, &objStyle);
+        std::optional<u32> optKey;
+        try {
+            optKey = resolveKey(strKey, &objStyle);
+        } catch (const ToolError& e) {
+            // A label of several keys is the request's mistake: the answer names the keys it may mean.
+            sendError(p_objRes, 400, e.what());
+            return;
+        }
         if (!optKey) {
             sendError(p_objRes, 404, "unknown key " + quoted(strKey));
             return;
