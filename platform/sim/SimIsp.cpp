@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "ia_ioctrl.h"
+#include "SimState.h"
 #include "sim/Sim.h"
 
 namespace {
@@ -147,9 +148,16 @@ int answer(IspModel& m, int channel, int cmd, int opt, unsigned char* arg, size_
     switch (opt) {
         case IA_CMD_OPT_SET:
             m.mapStored[ChanCmd(channel, cmd)].assign(arg, arg + size);
+            sim::detail::focusSet(channel, cmd, firstWord(m.mapStored[ChanCmd(channel, cmd)]));
             return 0;
-        case IA_CMD_OPT_GET:
+        case IA_CMD_OPT_GET: {
+            int nPosition = 0;
+            if (sizeof(int) == size && sim::detail::focusGet(channel, cmd, nPosition)) {
+                memcpy(arg, &nPosition, sizeof(nPosition));
+                return 0;
+            }
             return answerGet(m, channel, cmd, arg, size);
+        }
         case IA_CMD_OPT_GET_PARAM_RNAGE:
             answerRange(m, channel, cmd, arg);
             return 0;
@@ -219,6 +227,7 @@ void clearIspCalls()
     // Swapped out rather than cleared: the memory goes back too.
     std::deque<IspCall>().swap(m.deqCalls);
     m.nCallsDropped = 0;
+    detail::focusReset();
 }
 
 void setIspCallCapacity(size_t calls)
@@ -258,6 +267,7 @@ void ispReset()
     m.mapFailures.clear();
     std::deque<IspCall>().swap(m.deqCalls);
     m.nCallsDropped = 0;
+    detail::focusReset();
 }
 
 void ispSetValue(int channel, int cmd, int value)
@@ -265,6 +275,7 @@ void ispSetValue(int channel, int cmd, int value)
     IspModel& m = model();
     std::lock_guard<std::mutex> guard(m.lock);
     m.mapStored[ChanCmd(channel, cmd)] = wordRecord(cmd, value);
+    detail::focusSet(channel, cmd, value);
 }
 
 int ispValue(int channel, int cmd)

@@ -13,5 +13,11 @@ unsigned rootGeneration();
 
 // Sleeps for the span; on a GThread's own thread the wait ends early when the thread is asked to stop.
 void pacingWait(std::chrono::duration<double> span);
+
+// The focus motor's part of the ISP (SimFocus.cpp), called by the ISP model under its lock. focusSet sees every
+// set of a focus command; focusGet answers true, with the position, for a read while the motor is set up.
+void focusSet(int channel, int cmd, int value);
+bool focusGet(int channel, int cmd, int& value);
+void focusReset();
 }  // namespace detail
 }  // namespace sim

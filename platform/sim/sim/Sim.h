@@ -58,6 +58,25 @@ void ispSetDynamicCount(int channel, unsigned int cmdCnt);                      
 void ispSetItemsCount(int channel, int cmd, int itemsCnt);                          // items_cnt the range reports
 void ispSetRawText(int channel, int cmd, const std::vector<unsigned char>& bytes);  // bytes written as given
 
+// Beside the contract: a focus motor. Off until set up: a focus position set is then read back at once, as
+// any value. Set up, a focus position set (1552) or a far (1554) or near (1553) step moves the lens toward its
+// target at the motor's speed within its limits, and a read of 1552 answers where the lens is now. ispReset
+// stops every motion; the motor stays set up until clearFocusMotor.
+struct FocusMotor {
+    int nNear = 0;
+    int nFar = 1000;
+    int nStepsPerSecond = 500;
+    int nStep = 10;  // one far or near step
+};
+void setFocusMotor(const FocusMotor& motor);
+void clearFocusMotor();
+struct FocusMotorState {
+    int nPosition;
+    int nTarget;
+    bool bMoving;
+};
+FocusMotorState focusMotorState(int channel);  // 0-based ISP channel; not moving when the motor is off
+
 // Beside the contract: ends one failure that ispFail injected, leaving values and other failures alone.
 void ispClearFail(int channel, int cmd, int opt);
 

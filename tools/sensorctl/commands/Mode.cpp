@@ -31,13 +31,7 @@ CommandRun setup(CLI::App& p_objSub)
         if (!pOptions->strMode.empty()) {
             const int nMode = schemeModeFromText(pOptions->strMode);
             if (nMode < 0) throw usageError("mode " + pOptions->strMode + ": expected normal, schedule or daynight");
-            // The mode takes effect when scheme 0 applies it.
-            int nScheme = -1;
-            objController.getParamScheme(nScheme);
-            if (0 != nScheme) objController.setParamScheme(0);
-            const int nSet = objController.setParameter(static_cast<int>(KEY_SCHEME_MODE), nMode, true);
-            const int nFlush = objController.flush();
-            if (0 != nSet || 0 != nFlush) nExit = kExitFailed;
+            if (!setSchemeMode(objController, nMode)) nExit = kExitFailed;
         }
         int nAuto = 1;
         objController.getParamMode(nAuto);

@@ -250,6 +250,17 @@ int schemeMode(Session& p_objSession, int p_nChannel)
     return 0;
 }
 
+bool setSchemeMode(ISensorController& p_objController, int p_nMode)
+{
+    // The mode takes effect when scheme 0 applies it.
+    int nScheme = -1;
+    p_objController.getParamScheme(nScheme);
+    if (0 != nScheme) p_objController.setParamScheme(0);
+    const int nSet = p_objController.setParameter(static_cast<int>(KEY_SCHEME_MODE), p_nMode, true);
+    const int nFlush = p_objController.flush();
+    return 0 == nSet && 0 == nFlush;
+}
+
 nlohmann::json status(Session& p_objSession, int p_nChannel)
 {
     const Profile& objProfile = p_objSession.profile();

@@ -62,6 +62,9 @@ const char* schemeModeName(int p_nMode);               // normal, schedule, dayn
 int schemeModeFromText(const std::string& p_strText);  // -1 when not a mode
 // The scheme mode in force: row 0's value (from memory when row 0 is current, else from its file).
 int schemeMode(Session& p_objSession, int p_nChannel);
+// Sets the scheme mode: scheme 0, which holds it, is made current, the mode kept there and saved to flash.
+// True when the set and the save both took.
+bool setSchemeMode(ISensorController& p_objController, int p_nMode);
 
 // status: {device_type, device, hardware_model, hardware_code, module_id, detail, channel, camera_id (the library's
 // channel number), channels,

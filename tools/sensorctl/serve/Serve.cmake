@@ -17,6 +17,7 @@ add_custom_command(
 
 set(SENSORCTL_SERVE_SOURCES
     serve/ApiDevice.cpp
+    serve/ApiOnvif.cpp
     serve/ApiParams.cpp
     serve/ApiSchemes.cpp
     serve/ApiSim.cpp

@@ -4,13 +4,17 @@
 #include <chrono>
 #include <thread>
 
+#include "FocusMotor.h"
 #include "HttpHost.h"
+#include "OnvifRoutes.h"
 #include "ServeState.h"
 #include "StopSignals.h"
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
 #include "core/Session.h"
+#include "onvif/OnvifService.h"
+#include "onvif/UsernameToken.h"
 
 namespace sensorctl::serve {
 namespace {
@@ -18,7 +22,13 @@ namespace {
 struct ServeOptions {
     std::string strBind = "127.0.0.1";
     int nPort = 8080;
+    std::string strUsers;  // users file for ONVIF; "" = none
 };
+
+bool isLoopback(const std::string& p_strAddress)
+{
+    return "localhost" == p_strAddress || "::1" == p_strAddress || 0 == p_strAddress.compare(0, 4, "127.");
+}
 
 int run(Context& p_objContext, const ServeOptions& p_stOptions)
 {
@@ -28,6 +38,21 @@ int run(Context& p_objContext, const ServeOptions& p_stOptions)
     StopSignals objSignals([&bStopAsked] { bStopAsked = true; });
 
     std::string strError;
+    onvif::Users objUsers;
+    if (!p_stOptions.strUsers.empty()) {
+        const std::optional<onvif::Users> optUsers = onvif::readUsers(p_stOptions.strUsers, strError);
+        if (!optUsers) {
+            complain(strError);
+            return kExitUsage;
+        }
+        objUsers = *optUsers;
+    }
+    // Without users ONVIF answers anyone who can connect, so only the machine itself may.
+    if (objUsers.empty() && !isLoopback(p_stOptions.strBind)) {
+        complain("--bind " + p_stOptions.strBind +
+                 ": ONVIF would answer the network without authentication; give --users FILE or bind to loopback");
+        return kExitUsage;
+    }
     if (!objHost.bind(p_stOptions.strBind, p_stOptions.nPort, strError)) {
         complain(strError);
         return kExitUsage;
@@ -43,9 +68,26 @@ int run(Context& p_objContext, const ServeOptions& p_stOptions)
         addSchemeRoutes(objHost.routes(), objState);
         addSimRoutes(objHost.routes(), objState);
 
+        FocusMotor objMotor;
+        onvif::TokenChecker objTokens(objUsers);
+        std::string strBase = objHost.url();
+        strBase.pop_back();
+        onvif::OnvifContext objOnvif{objSession,
+                                     nChannels,
+                                     objState.objResetGuard,
+                                     [&objState] { return cameraNow(objState.objClock); },
+                                     strBase,
+                                     [&objState](int p_nChannel, int p_nScheme) {
+                                         objState.objWatch.expect(p_nChannel, p_nScheme, "chosen over ONVIF");
+                                     }};
+        onvif::OnvifService objOnvifService(objOnvif, objTokens);
+        addOnvifRoutes(objHost.routes(), objOnvifService);
+
         bStarted = objHost.start(strError);
         if (bStarted) {
             say("%s\n", objHost.url().c_str());
+            say("ONVIF device service: %s%s (%s)\n", strBase.c_str(), onvif::kDevicePath,
+                objTokens.enabled() ? "WS-Security UsernameToken required" : "no authentication, loopback only");
             Console::flush();
             while (!bStopAsked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             // Every connection closed and no handler running: the state the routes use may go.
@@ -69,6 +111,9 @@ CommandRun setup(CLI::App& p_objCommand)
         ->check(CLI::Range(0, 65535));
     p_objCommand.add_option("--bind", pOptions->strBind, "address to listen on (loopback unless told)")
         ->default_val("127.0.0.1");
+    p_objCommand.add_option(
+        "--users", pOptions->strUsers,
+        "ONVIF users, NAME:PASSWORD lines, readable by its owner only (needed to bind beyond loopback)");
     return [pOptions](Context& p_objContext) { return run(p_objContext, *pOptions); };
 }
 

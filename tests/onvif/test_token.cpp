@@ -1,0 +1,171 @@
+// UsernameToken checks: every token the real clients sent verifies, with one client's reused nonces; stale,
+// future, wrong and replayed tokens are refused; the users file is read only when private.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "OnvifFixture.h"
+#include "core/TempRoot.h"
+#include "onvif/Namespaces.h"
+#include "onvif/SoapTree.h"
+#include "onvif/UsernameToken.h"
+
+using namespace sensorctl::onvif;
+using onvif_test::captures;
+
+namespace {
+
+Users admin()
+{
+    Users objUsers;
+    objUsers.mapPasswords["admin"] = "secret";
+    return objUsers;
+}
+
+// The Created text of a request's token, "" when it carries none with a user name.
+std::string createdOf(const SoapRequest& p_stRequest)
+{
+    for (const SoapElement& objBlock : p_stRequest.vecHeaders) {
+        const SoapElement* pToken = objBlock.child(ns::kSecurity, "UsernameToken");
+        if (!pToken) continue;
+        const SoapElement* pUser = pToken->child(ns::kSecurity, "Username");
+        const SoapElement* pCreated = pToken->child(ns::kSecurityUtility, "Created");
+        if (pUser && !pUser->strText.empty() && pCreated) return pCreated->strText;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(TokenTest, EveryCapturedClientTokenVerifiesInOrder)
+{
+    for (const char* szRun : {"agsh-auth", "libonvif-auth", "onvif-util", "zeep-auth", "node-onvif-auth"}) {
+        TokenChecker objChecker(admin());
+        int nChecked = 0;
+        for (const auto& stCapture : captures(szRun)) {
+            const SoapRequest stRequest = readSoap(stCapture.strBody);
+            const std::string strCreated = createdOf(stRequest);
+            if (strCreated.empty()) continue;
+            ++nChecked;
+            // The camera's clock as the client saw it: half a second after Created.
+            EXPECT_EQ("", objChecker.check(stRequest.vecHeaders, *parseXsdDateTime(strCreated) + 0.5))
+                << stCapture.strFile;
+        }
+        EXPECT_GT(nChecked, 0) << szRun;
+    }
+}
+
+TEST(TokenTest, AWrongPasswordFromARealClientIsRefused)
+{
+    TokenChecker objChecker(admin());
+    for (const auto& stCapture : captures("agsh-badpass")) {
+        const SoapRequest stRequest = readSoap(stCapture.strBody);
+        const std::string strCreated = createdOf(stRequest);
+        if (strCreated.empty()) continue;
+        EXPECT_EQ("the user name or password is wrong",
+                  objChecker.check(stRequest.vecHeaders, *parseXsdDateTime(strCreated)))
+            << stCapture.strFile;
+    }
+}
+
+TEST(TokenTest, FreshnessUserPasswordTypeAndReplay)
+{
+    onvif_test::OnvifCamera objCamera("plain", "admin:secret");
+    const auto headersOf = [](const std::string& p_strHeader) {
+        return readSoap(onvif_test::OnvifCamera::envelope("<x/>", p_strHeader)).vecHeaders;
+    };
+    const struct {
+        const char* szCase;
+        std::string strHeader;
+        const char* szRefusal;  // a part of the refusal; "" = accepted
+    } aCases[] = {
+        {"fresh", objCamera.token("admin", "secret"), ""},
+        {"a little behind", objCamera.token("admin", "secret", -4), ""},
+        {"stale", objCamera.token("admin", "secret", -6), "from the camera's clock"},
+        {"from the future", objCamera.token("admin", "secret", 6), "from the camera's clock"},
+        {"wrong password", objCamera.token("admin", "guess"), "user name or password is wrong"},
+        {"unknown user", objCamera.token("root", "secret"), "user name or password is wrong"},
+        {"no header", "", "carries no WS-Security header"},
+        {"password in the clear",
+         "<wsse:Security "
+         "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\" "
+         "xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">"
+         "<wsse:UsernameToken><wsse:Username>admin</wsse:Username><wsse:Password>secret</wsse:Password>"
+         "<wsse:Nonce>bm9uY2U=</wsse:Nonce><wsu:Created>2027-01-01T00:00:00Z</wsu:Created></wsse:UsernameToken>"
+         "</wsse:Security>",
+         "not a PasswordDigest"},
+    };
+    TokenChecker objChecker(admin());
+    for (const auto& stCase : aCases) {
+        const std::string strRefusal = objChecker.check(headersOf(stCase.strHeader), objCamera.fNow);
+        if (0 == *stCase.szRefusal)
+            EXPECT_EQ("", strRefusal) << stCase.szCase;
+        else
+            EXPECT_NE(std::string::npos, strRefusal.find(stCase.szRefusal)) << stCase.szCase << ": " << strRefusal;
+    }
+
+    // An exact replay is refused; the same nonce with another Created (one client's habit) is not.
+    const std::string strToken = objCamera.token("admin", "secret", 0, "same-nonce");
+    EXPECT_EQ("", objChecker.check(headersOf(strToken), objCamera.fNow));
+    EXPECT_EQ("this UsernameToken was already used", objChecker.check(headersOf(strToken), objCamera.fNow));
+    EXPECT_EQ("", objChecker.check(headersOf(objCamera.token("admin", "secret", -1, "same-nonce")), objCamera.fNow));
+}
+
+TEST(TokenTest, CreatedTimesInEveryFormClientsSend)
+{
+    const struct {
+        const char* szText;
+        double fExpected;  // seconds since the epoch; < 0 = refused
+    } aCases[] = {
+        {"2027-01-01T00:00:00Z", 1798761600},
+        {"2026-12-31T22:43:11.655Z", 1798756991.655},
+        {"2026-12-31T22:44:24+00:00", 1798757064},
+        {"2027-01-01T01:00:00+01:00", 1798761600},
+        {"2027-01-01T00:00:00", 1798761600},
+        {"2027-13-01T00:00:00Z", -1},
+        {"yesterday", -1},
+        {"2027-01-01T00:00:00+1", -1},
+    };
+    for (const auto& stCase : aCases) {
+        const auto optTime = parseXsdDateTime(stCase.szText);
+        if (stCase.fExpected < 0) {
+            EXPECT_FALSE(optTime.has_value()) << stCase.szText;
+        } else {
+            ASSERT_TRUE(optTime.has_value()) << stCase.szText;
+            EXPECT_NEAR(stCase.fExpected, *optTime, 1e-3) << stCase.szText;
+        }
+    }
+}
+
+TEST(UsersFileTest, OnlyAPrivateWellFormedFileIsRead)
+{
+    sensorctl::TempRoot objDir;
+    const std::string strPath = objDir.dir() + "/users";
+    const struct {
+        const char* szCase;
+        const char* szText;
+        mode_t nMode;
+        const char* szError;  // "" = read
+    } aCases[] = {
+        {"private", "# operators\nadmin:secret\n\nviewer:a:b\n", 0600, ""},
+        {"readable by others", "admin:secret\n", 0644, "readable by group or others"},
+        {"readable by the group", "admin:secret\n", 0640, "readable by group or others"},
+        {"no colon", "admin\n", 0600, "line 1: not NAME:PASSWORD"},
+        {"no user", "# none\n", 0600, "names no user"},
+    };
+    for (const auto& stCase : aCases) {
+        std::ofstream(strPath, std::ios::trunc) << stCase.szText;
+        ASSERT_EQ(0, chmod(strPath.c_str(), stCase.nMode));
+        std::string strError;
+        const auto optUsers = readUsers(strPath, strError);
+        if (0 == *stCase.szError) {
+            ASSERT_TRUE(optUsers.has_value()) << stCase.szCase << ": " << strError;
+            EXPECT_EQ("secret", optUsers->mapPasswords.at("admin"));
+            EXPECT_EQ("a:b", optUsers->mapPasswords.at("viewer"));
+        } else {
+            EXPECT_FALSE(optUsers.has_value()) << stCase.szCase;
+            EXPECT_NE(std::string::npos, strError.find(stCase.szError)) << stCase.szCase << ": " << strError;
+        }
+    }
+}

@@ -1,0 +1,195 @@
+// Imaging settings and options from the channel's current scheme and adjusted style, and SetImagingSettings
+// through the same all-or-nothing set as `sensorctl set`.
+#include <map>
+
+#include "ImagingMap.h"
+#include "Operations.h"
+#include "core/Params.h"
+#include "core/Session.h"
+#include "core/Style.h"
+
+namespace sensorctl::onvif {
+
+namespace {
+
+// A channel as the imaging operations see it: its style as the ISP adjusts it now, and its current values.
+struct ImagingChannel {
+    ISensorController& objController;
+    Style objStyle;
+    std::map<u32, long> mapValues;
+
+    // The field's style element when the channel carries its key, else nullptr.
+    const StyleParam* param(const ImagingField& p_stField) const
+    {
+        const StyleParam* pParam = objStyle.param(p_stField.nKey);
+        if (!pParam || pParam->bHidden || !mapValues.count(p_stField.nKey)) return nullptr;
+        return pParam;
+    }
+};
+
+ImagingChannel imagingChannel(OnvifContext& p_objContext, const SoapElement& p_objRequest)
+{
+    const int nChannel = channelOfSource(p_objContext, requireChild(p_objRequest, "VideoSourceToken").strText);
+    ISensorController& objController = p_objContext.objSession.controller(nChannel);
+    ImagingChannel objChannel{objController, Style::parse(objController.getUIStyleFile()), {}};
+    for (const KeyVal& stRec : currentRecords(objController)) objChannel.mapValues.emplace(stRec.key, stRec.value);
+    return objChannel;
+}
+
+// Writes the fields group by group in table order; p_fnField writes one field, answering whether it wrote.
+// A group whose first row (its required Mode) the channel lacks is left out whole.
+template <typename FieldWriter>
+void writeGroups(XmlOut& p_objOut, const ImagingChannel& p_objChannel, FieldWriter p_fnField)
+{
+    const std::vector<ImagingField>& vecFields = imagingFields();
+    for (std::size_t i = 0; i < vecFields.size();) {
+        const std::string strGroup = vecFields[i].szGroup;
+        std::size_t nEnd = i + 1;
+        while (nEnd < vecFields.size() && !strGroup.empty() && strGroup == vecFields[nEnd].szGroup) ++nEnd;
+        if (strGroup.empty()) {
+            if (const StyleParam* pParam = p_objChannel.param(vecFields[i]))
+                p_fnField(p_objOut, vecFields[i], *pParam, "tt:");
+        } else if (const StyleParam* pMode = p_objChannel.param(vecFields[i])) {
+            XmlOut objGroup;
+            if (p_fnField(objGroup, vecFields[i], *pMode, "tt:")) {
+                for (std::size_t k = i + 1; k < nEnd; ++k)
+                    if (const StyleParam* pParam = p_objChannel.param(vecFields[k]))
+                        p_fnField(objGroup, vecFields[k], *pParam, "tt:");
+                p_objOut.open("tt:" + strGroup).raw(objGroup.str()).close();
+            }
+        }
+        i = nEnd;
+    }
+}
+
+const SoapElement* findChild(const SoapElement& p_objParent, const std::string& p_strName)
+{
+    for (const SoapElement& objChild : p_objParent.vecChildren)
+        if (objChild.strName == p_strName) return &objChild;
+    return nullptr;
+}
+
+const ImagingField* fieldNamed(const std::string& p_strGroup, const std::string& p_strName)
+{
+    for (const ImagingField& stField : imagingFields())
+        if (p_strGroup == stField.szGroup && p_strName == stField.szName) return &stField;
+    return nullptr;
+}
+
+bool isGroup(const std::string& p_strName)
+{
+    for (const ImagingField& stField : imagingFields())
+        if (p_strName == stField.szGroup) return true;
+    return false;
+}
+
+void settingsInvalid(const std::string& p_strReason)
+{
+    throw FaultError{settingsInvalidFault(p_strReason + "; nothing was changed")};
+}
+
+// One element of the request's settings: its key's new value, appended to p_vecAssignments.
+void assignment(const ImagingChannel& p_objChannel, const std::string& p_strGroup, const SoapElement& p_objElement,
+                std::vector<Assignment>& p_vecAssignments)
+{
+    const std::string strWhere = (p_strGroup.empty() ? "" : p_strGroup + "/") + p_objElement.strName;
+    const ImagingField* pField = fieldNamed(p_strGroup, p_objElement.strName);
+    if (!pField) settingsInvalid(strWhere + " is not a setting this camera takes over ONVIF");
+    const StyleParam* pParam = p_objChannel.param(*pField);
+    if (!pParam) settingsInvalid(strWhere + " is not a setting of this video source");
+    const KeyValue stValue = keyValue(*pField, *pParam, p_objElement.strText, p_objChannel.mapValues.at(pField->nKey));
+    if (!stValue.strError.empty()) settingsInvalid(stValue.strError);
+    p_vecAssignments.push_back({pField->nKey, stValue.nValue});
+}
+
+}  // namespace
+
+void imagingCapabilities(XmlOut& p_objOut)
+{
+    p_objOut.open("timg:Capabilities")
+        .attr("ImageStabilization", "false")
+        .attr("Presets", "true")
+        .attr("AdaptablePreset", "true")
+        .close();
+}
+
+std::string getImagingServiceCapabilities(OnvifContext&, const SoapElement&)
+{
+    XmlOut objOut;
+    objOut.open("timg:GetServiceCapabilitiesResponse");
+    imagingCapabilities(objOut);
+    return objOut.str();
+}
+
+std::string getImagingSettings(OnvifContext& p_objContext, const SoapElement& p_objRequest)
+{
+    const ImagingChannel objChannel = imagingChannel(p_objContext, p_objRequest);
+    XmlOut objOut;
+    objOut.open("timg:GetImagingSettingsResponse").open("timg:ImagingSettings");
+    writeGroups(objOut, objChannel,
+                [&objChannel](XmlOut& p_objOut, const ImagingField& p_stField, const StyleParam& p_stParam,
+                              const char* p_szPrefix) {
+                    const auto optValue = onvifValue(p_stField, p_stParam, objChannel.mapValues.at(p_stField.nKey));
+                    if (optValue) p_objOut.leaf(p_szPrefix + std::string(p_stField.szName), *optValue);
+                    return optValue.has_value();
+                });
+    return objOut.str();
+}
+
+std::string getOptions(OnvifContext& p_objContext, const SoapElement& p_objRequest)
+{
+    const ImagingChannel objChannel = imagingChannel(p_objContext, p_objRequest);
+    XmlOut objOut;
+    objOut.open("timg:GetOptionsResponse").open("timg:ImagingOptions");
+    writeGroups(
+        objOut, objChannel,
+        [](XmlOut& p_objOut, const ImagingField& p_stField, const StyleParam& p_stParam, const char* p_szPrefix) {
+            const FieldOptions stOptions = fieldOptions(p_stField, p_stParam);
+            const std::string strName = p_szPrefix + std::string(p_stField.szOption);
+            if (stOptions.optRange) {
+                p_objOut.open(strName)
+                    .leaf("tt:Min", decimal(stOptions.optRange->first))
+                    .leaf("tt:Max", decimal(stOptions.optRange->second))
+                    .close();
+                return true;
+            }
+            for (const std::string& strWord : stOptions.vecWords) p_objOut.leaf(strName, strWord);
+            return !stOptions.vecWords.empty();
+        });
+    return objOut.str();
+}
+
+std::string setImagingSettings(OnvifContext& p_objContext, const SoapElement& p_objRequest)
+{
+    const ImagingChannel objChannel = imagingChannel(p_objContext, p_objRequest);
+    const SoapElement& objSettings = requireChild(p_objRequest, "ImagingSettings");
+    const SoapElement* pForce = findChild(p_objRequest, "ForcePersistence");
+    const bool bPersist = pForce && ("true" == pForce->strText || "1" == pForce->strText);
+    std::vector<Assignment> vecAssignments;
+    for (const SoapElement& objElement : objSettings.vecChildren) {
+        if (!isGroup(objElement.strName)) {
+            assignment(objChannel, "", objElement, vecAssignments);
+            continue;
+        }
+        for (const SoapElement& objMember : objElement.vecChildren)
+            assignment(objChannel, objElement.strName, objMember, vecAssignments);
+    }
+    const Style& objStyle = objChannel.objStyle;
+    const nlohmann::json jSet = setParameters(objChannel.objController, objStyle, vecAssignments, false, !bPersist);
+    if (!jSet["ok"].get<bool>()) {
+        std::string strFailed;
+        for (const auto& jResult : jSet["results"])
+            if (!jResult["ok"].get<bool>())
+                strFailed += (strFailed.empty() ? "" : ", ") + jResult["name"].get<std::string>() + " (apply result " +
+                             std::to_string(jResult["result"].get<int>()) + ")";
+        if (!jSet["flush"].is_null() && !jSet["flush"]["ok"].get<bool>())
+            strFailed += (strFailed.empty() ? "" : ", ") + std::string("saving to flash (result ") +
+                         std::to_string(jSet["flush"]["result"].get<int>()) + ")";
+        throw FaultError{actionFailedFault("the camera did not take every setting: " + strFailed)};
+    }
+    XmlOut objOut;
+    objOut.open("timg:SetImagingSettingsResponse");
+    return objOut.str();
+}
+
+}  // namespace sensorctl::onvif

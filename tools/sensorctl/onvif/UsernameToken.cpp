@@ -1,0 +1,147 @@
+// Checking a UsernameToken: the user, the digest, the freshness of Created and exact replays.
+#include "UsernameToken.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "Digest.h"
+#include "Namespaces.h"
+
+namespace sensorctl::onvif {
+
+std::optional<Users> readUsers(const std::string& p_strPath, std::string& p_strError)
+{
+    struct stat stInfo {};
+    if (0 != stat(p_strPath.c_str(), &stInfo)) {
+        p_strError = "users file " + p_strPath + ": cannot be read";
+        return std::nullopt;
+    }
+    if (0 != (stInfo.st_mode & (S_IRGRP | S_IROTH))) {
+        p_strError =
+            "users file " + p_strPath +
+            ": readable by group or others; it holds passwords, so make it readable by its owner only (chmod 600)";
+        return std::nullopt;
+    }
+    std::ifstream objIn(p_strPath);
+    if (!objIn) {
+        p_strError = "users file " + p_strPath + ": cannot be read";
+        return std::nullopt;
+    }
+    Users objUsers;
+    std::string strLine;
+    int nLine = 0;
+    while (std::getline(objIn, strLine) && nLine < 10000) {
+        ++nLine;
+        if (!strLine.empty() && '\r' == strLine.back()) strLine.pop_back();
+        if (strLine.empty() || '#' == strLine[0]) continue;
+        const std::size_t nColon = strLine.find(':');
+        if (std::string::npos == nColon || 0 == nColon) {
+            p_strError = "users file " + p_strPath + " line " + std::to_string(nLine) + ": not NAME:PASSWORD";
+            return std::nullopt;
+        }
+        objUsers.mapPasswords[strLine.substr(0, nColon)] = strLine.substr(nColon + 1);
+    }
+    if (objUsers.empty()) {
+        p_strError = "users file " + p_strPath + ": names no user";
+        return std::nullopt;
+    }
+    return objUsers;
+}
+
+std::optional<double> parseXsdDateTime(const std::string& p_strText)
+{
+    int nYear = 0, nMonth = 0, nDay = 0, nHour = 0, nMinute = 0, nSecond = 0, nUsed = 0;
+    if (6 != sscanf(p_strText.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &nYear, &nMonth, &nDay, &nHour, &nMinute, &nSecond,
+                    &nUsed))
+        return std::nullopt;
+    if (nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > 31 || nHour > 23 || nMinute > 59 || nSecond > 60)
+        return std::nullopt;
+    std::size_t i = static_cast<std::size_t>(nUsed);
+    double fFraction = 0;
+    if (i < p_strText.size() && '.' == p_strText[i]) {
+        double fScale = 0.1;
+        for (++i; i < p_strText.size() && isdigit(static_cast<unsigned char>(p_strText[i])); ++i, fScale /= 10)
+            fFraction += (p_strText[i] - '0') * fScale;
+    }
+    int nOffset = 0;
+    const std::string strZone = p_strText.substr(i);
+    if ("Z" == strZone || strZone.empty()) {
+        nOffset = 0;
+    } else {
+        int nZoneHour = 0, nZoneMinute = 0;
+        char cSign = 0;
+        if (3 != sscanf(strZone.c_str(), "%c%2d:%2d", &cSign, &nZoneHour, &nZoneMinute) || 6 != strZone.size() ||
+            ('+' != cSign && '-' != cSign))
+            return std::nullopt;
+        nOffset = ('+' == cSign ? 1 : -1) * (nZoneHour * 3600 + nZoneMinute * 60);
+    }
+    struct tm stTime {};
+    stTime.tm_year = nYear - 1900;
+    stTime.tm_mon = nMonth - 1;
+    stTime.tm_mday = nDay;
+    stTime.tm_hour = nHour;
+    stTime.tm_min = nMinute;
+    stTime.tm_sec = nSecond;
+    return static_cast<double>(timegm(&stTime)) - nOffset + fFraction;
+}
+
+std::string passwordDigest(const std::string& p_strNonceBytes, const std::string& p_strCreated,
+                           const std::string& p_strPassword)
+{
+    const auto aDigest = sha1(p_strNonceBytes + p_strCreated + p_strPassword);
+    return base64Encode(std::string(aDigest.begin(), aDigest.end()));
+}
+
+bool TokenChecker::remember(const std::string& p_strToken, double p_fCameraNow)
+{
+    std::lock_guard<std::mutex> objLock(m_objMutex);
+    while (!m_deqSeen.empty() &&
+           (m_deqSeen.front().first < p_fCameraNow - 2 * kTokenFreshSeconds || m_deqSeen.size() >= kMaxSeen)) {
+        m_setSeen.erase(m_deqSeen.front().second);
+        m_deqSeen.pop_front();
+    }
+    if (!m_setSeen.insert(p_strToken).second) return false;
+    m_deqSeen.emplace_back(p_fCameraNow, p_strToken);
+    return true;
+}
+
+std::string TokenChecker::check(const std::vector<SoapElement>& p_vecHeaders, double p_fCameraNow)
+{
+    const SoapElement* pSecurity = nullptr;
+    for (const SoapElement& objBlock : p_vecHeaders)
+        if ("Security" == objBlock.strName && ns::kSecurity == objBlock.strNs) pSecurity = &objBlock;
+    if (!pSecurity) return "the request carries no WS-Security header; this camera needs a UsernameToken";
+    const SoapElement* pToken = pSecurity->child(ns::kSecurity, "UsernameToken");
+    if (!pToken) return "the WS-Security header carries no UsernameToken";
+    const SoapElement* pUser = pToken->child(ns::kSecurity, "Username");
+    const SoapElement* pPassword = pToken->child(ns::kSecurity, "Password");
+    const SoapElement* pNonce = pToken->child(ns::kSecurity, "Nonce");
+    const SoapElement* pCreated = pToken->child(ns::kSecurityUtility, "Created");
+    if (!pUser || !pPassword || !pNonce || !pCreated)
+        return "the UsernameToken lacks its Username, Password, Nonce or Created";
+    const std::string* pType = pPassword->attribute("Type");
+    if (!pType || ns::kPasswordDigest != *pType)
+        return "the UsernameToken's password is not a PasswordDigest; this camera takes no password in the clear";
+    const auto optCreated = parseXsdDateTime(pCreated->strText);
+    if (!optCreated) return "the UsernameToken's Created '" + pCreated->strText + "' is not a date and time";
+    if (std::fabs(*optCreated - p_fCameraNow) > kTokenFreshSeconds)
+        return "the UsernameToken's Created " + pCreated->strText + " is more than " +
+               std::to_string(static_cast<int>(kTokenFreshSeconds)) +
+               " s from the camera's clock (read it with GetSystemDateAndTime)";
+    const auto optNonce = base64Decode(pNonce->strText);
+    if (!optNonce || optNonce->empty()) return "the UsernameToken's Nonce is not Base64";
+    const auto itUser = m_objUsers.mapPasswords.find(pUser->strText);
+    // One answer for an unknown user and a wrong password, so that names cannot be probed.
+    if (itUser == m_objUsers.mapPasswords.end() ||
+        passwordDigest(*optNonce, pCreated->strText, itUser->second) != pPassword->strText)
+        return "the user name or password is wrong";
+    if (!remember(pPassword->strText + ' ' + pNonce->strText + ' ' + pCreated->strText, p_fCameraNow))
+        return "this UsernameToken was already used";
+    return "";
+}
+
+}  // namespace sensorctl::onvif
