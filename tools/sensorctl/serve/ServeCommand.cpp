@@ -47,14 +47,15 @@ int run(Context& p_objContext, const ServeOptions& p_stOptions)
         }
         objUsers = *optUsers;
     }
-    // Without users ONVIF answers anyone who can connect, so only the machine itself may.
+    if (!objHost.bind(p_stOptions.strBind, p_stOptions.nPort, strError)) {
+        complain(strError);
+        return kExitUsage;
+    }
+    // Without users ONVIF answers anyone who can connect, so only the machine itself may. Checked once the
+    // address is known to be one of this machine's, before anything is answered.
     if (objUsers.empty() && !isLoopback(p_stOptions.strBind)) {
         complain("--bind " + p_stOptions.strBind +
                  ": ONVIF would answer the network without authentication; give --users FILE or bind to loopback");
-        return kExitUsage;
-    }
-    if (!objHost.bind(p_stOptions.strBind, p_stOptions.nPort, strError)) {
-        complain(strError);
         return kExitUsage;
     }
     Session& objSession = p_objContext.session();
