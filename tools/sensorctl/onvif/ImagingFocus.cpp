@@ -132,8 +132,9 @@ std::string getStatus(OnvifContext& p_objContext, const SoapElement& p_objReques
 {
     const int nChannel = focusChannel(p_objContext, p_objRequest, true);
     ISensorController& objController = p_objContext.objSession.controller(nChannel);
-    const int nSteps = currentSteps(objController);
+    // Moving or not first: a lens read as idle then reports where it came to rest.
     const bool bMoving = sim::focusMotorState(p_objContext.objSession.ispChannel(nChannel)).bMoving;
+    const int nSteps = currentSteps(objController);
     XmlOut objOut;
     objOut.open("timg:GetStatusResponse").open("timg:Status").open("tt:FocusStatus20");
     objOut.leaf("tt:Position", decimal(stepsToFraction(nSteps))).leaf("tt:MoveStatus", bMoving ? "MOVING" : "IDLE");

@@ -28,7 +28,7 @@ std::string schemeToken(int p_nScheme)
 
 void preset(XmlOut& p_objOut, const char* p_szElement, const std::string& p_strToken, const std::string& p_strName)
 {
-    p_objOut.open(p_szElement).attr("token", p_strToken).attr("type", "Custom").leaf("tt:Name", p_strName).close();
+    p_objOut.open(p_szElement).attr("token", p_strToken).attr("type", "Custom").leaf("timg:Name", p_strName).close();
 }
 
 int channelOf(OnvifContext& p_objContext, const SoapElement& p_objRequest)
