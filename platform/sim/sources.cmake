@@ -5,8 +5,8 @@ set(SENSORSIM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SimFaults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimFileFailure.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SimFocus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimFileWatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SimFocus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimIsp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimLogger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimMachine.cpp
