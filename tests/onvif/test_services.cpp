@@ -259,7 +259,8 @@ TEST(OnvifImagingTest, ValuesWithoutAnOnvifFormReadAsTheNearest)
     OnvifCamera objCamera;
     ISensorController& objController = objCamera.session().controller(1);
     const Style objStyle = Style::parse(objController.getUIStyleFile());
-    setParameters(objController, objStyle, {{KEY_DN_MODE, 3}, {KEY_WB_MODE, 4}, {KEY_EXPOSE_MODE, 2}}, false, true);
+    setParameters(objCamera.session(), 1, objStyle, {{KEY_DN_MODE, 3}, {KEY_WB_MODE, 4}, {KEY_EXPOSE_MODE, 2}}, false,
+                  true);
     const std::string strSettings = ok(objCamera, imaging("GetImagingSettings", ""));
     EXPECT_EQ("AUTO", textOf(strSettings, "IrCutFilter"));
     EXPECT_NE(std::string::npos, strSettings.find("<tt:WhiteBalance><tt:Mode>AUTO</tt:Mode>"));

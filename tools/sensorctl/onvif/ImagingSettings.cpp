@@ -14,6 +14,7 @@ namespace {
 
 // A channel as the imaging operations see it: its style as the ISP adjusts it now, and its current values.
 struct ImagingChannel {
+    int nChannel;
     ISensorController& objController;
     Style objStyle;
     std::map<u32, long> mapValues;
@@ -31,7 +32,7 @@ ImagingChannel imagingChannel(OnvifContext& p_objContext, const SoapElement& p_o
 {
     const int nChannel = channelOfSource(p_objContext, requireChild(p_objRequest, "VideoSourceToken").strText);
     ISensorController& objController = p_objContext.objSession.controller(nChannel);
-    ImagingChannel objChannel{objController, Style::parse(objController.getUIStyleFile()), {}};
+    ImagingChannel objChannel{nChannel, objController, Style::parse(objController.getUIStyleFile()), {}};
     for (const KeyVal& stRec : currentRecords(objController)) objChannel.mapValues.emplace(stRec.key, stRec.value);
     return objChannel;
 }
@@ -175,16 +176,21 @@ std::string setImagingSettings(OnvifContext& p_objContext, const SoapElement& p_
             assignment(objChannel, objElement.strName, objMember, vecAssignments);
     }
     const Style& objStyle = objChannel.objStyle;
-    const nlohmann::json jSet = setParameters(objChannel.objController, objStyle, vecAssignments, false, !bPersist);
+    const nlohmann::json jSet =
+        setParameters(p_objContext.objSession, objChannel.nChannel, objStyle, vecAssignments, false, !bPersist);
     if (!jSet["ok"].get<bool>()) {
+        // Each failure in the words the command layer gives it (the ISP's answer, the errno text).
         std::string strFailed;
+        const auto cause = [](const nlohmann::json& p_jPart, const std::string& p_strWhat) {
+            return p_jPart.contains("error")
+                       ? p_jPart["error"].get<std::string>()
+                       : p_strWhat + " failed (result " + std::to_string(p_jPart["result"].get<int>()) + ")";
+        };
         for (const auto& jResult : jSet["results"])
             if (!jResult["ok"].get<bool>())
-                strFailed += (strFailed.empty() ? "" : ", ") + jResult["name"].get<std::string>() + " (apply result " +
-                             std::to_string(jResult["result"].get<int>()) + ")";
+                strFailed += (strFailed.empty() ? "" : "; ") + cause(jResult, jResult["name"].get<std::string>());
         if (!jSet["flush"].is_null() && !jSet["flush"]["ok"].get<bool>())
-            strFailed += (strFailed.empty() ? "" : ", ") + std::string("saving to flash (result ") +
-                         std::to_string(jSet["flush"]["result"].get<int>()) + ")";
+            strFailed += (strFailed.empty() ? "" : "; ") + cause(jSet["flush"], "saving to flash");
         throw FaultError{actionFailedFault("the camera did not take every setting: " + strFailed)};
     }
     XmlOut objOut;
