@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "GThread.h"
@@ -491,6 +492,52 @@ TEST(SimFile, ClosedFileAnswersMinusOne)
     EXPECT_EQ(nullptr, f.getFileHandle());
     EXPECT_FALSE(f.open("/mnt/mtd/log/missing.txt", QVFile::modeRead));
     EXPECT_FALSE(f.open(nullptr, QVFile::modeRead));
+}
+
+TEST(SimFile, TemporaryNeverTakesANameThatIsAlreadyThere)
+{
+    FlashRoot root;
+    const char* const szTarget = "/mnt/mtd/code/config_file/a.cfg";
+    root.write("/victim.txt", "untouched");
+    // What may sit at the name the draw gives next: a link out of the way, or someone's file.
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+    } cases[] = {
+        {"symlink", [&](const std::string& p) { ASSERT_EQ(0, symlink(root.path("/victim.txt").c_str(), p.c_str())); }},
+        {"dangling symlink",
+         [&](const std::string& p) { ASSERT_EQ(0, symlink(root.path("/nowhere.txt").c_str(), p.c_str())); }},
+        {"regular file", [&](const std::string& p) { root.write(p.substr(root.dir().size()), "planted"); }},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        std::string strNext;
+        sim::seedTemporaryNames(7);
+        {
+            QVFile probe;
+            ASSERT_TRUE(probe.openUnique(szTarget, strNext));
+        }
+        ASSERT_EQ(0, hostRemove(strNext.c_str()));
+        tc.plant(root.path(strNext));
+        const std::string strPlanted = fs::is_symlink(root.path(strNext)) ? "" : root.read(strNext);
+
+        sim::seedTemporaryNames(7);
+        std::string strTaken;
+        QVFile file;
+        ASSERT_TRUE(file.openUnique(szTarget, strTaken));
+        EXPECT_NE(strNext, strTaken);
+        char szNew[] = "new";
+        EXPECT_EQ(3, file.write(szNew, 3));
+        file.close();
+        EXPECT_EQ("new", root.read(strTaken));
+        EXPECT_EQ("untouched", root.read("/victim.txt"));
+        EXPECT_FALSE(root.exists("/nowhere.txt"));
+        if (!strPlanted.empty()) {
+            EXPECT_EQ(strPlanted, root.read(strNext));
+        }
+        fs::remove(root.path(strNext));
+        fs::remove(root.path(strTaken));
+    }
 }
 
 TEST(SimFile, WriteTruncatesReadAndLines)

@@ -100,6 +100,25 @@ TEST_F(SimFaultsTest, ShortTransfersAndAFullDiskMoveOnlyWhatFits)
     EXPECT_EQ(4, writeFile(kTemp, "ijkl", true));
 }
 
+TEST_F(SimFaultsTest, AFailedCloseLosesWhatWasNotSynced)
+{
+    const struct {
+        const char* name;
+        bool synced;
+        const char* left;
+    } cases[] = {{"unsynced", false, "old"}, {"synced", true, "new"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.write(kTarget, "old");
+        sim::faultsArm();
+        sim::faultFailAt(FileOp::Close, 1);
+        EXPECT_EQ(3, writeFile(kTarget, "new", c.synced));  // closed, and the close fails, as it goes
+        EXPECT_EQ(1, sim::faultCount(FileOp::Close));
+        EXPECT_EQ(c.left, onFlash(kTarget));
+        sim::faultsReset();
+    }
+}
+
 TEST_F(SimFaultsTest, SyncsOfFilesAndDirectoriesAreRecordedInOrder)
 {
     sim::faultsArm();

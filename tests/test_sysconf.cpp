@@ -102,6 +102,40 @@ TEST_F(SysConfTest, StylePairByDeviceTypeAndChannel)
     }
 }
 
+TEST_F(SysConfTest, StyleFilesBeyondTheSizeBoundAreNotRead)
+{
+    writeMarkedStyles(root);
+    writeMachine(root, 1);
+    // A well-formed style or variant, padded to one byte past the 4 MiB bound (as a planted /dev/zero would be
+    // far past it): with the bound it is reported and read as empty.
+    const size_t nBound = 4 * 1024 * 1024;
+    const std::string style = "<style name=\"Style\"><tab key=\"scheme\"/></style>";
+    const std::string variant = "<b max_scheme=\"4\"><AddAfter tab_key=\"scheme\"><tab key=\"big\"/></AddAfter></b>";
+    const struct {
+        const char* file;
+        std::string text;
+        const char* loaded;
+    } cases[] = {
+        {"Style.xml", style + std::string(nBound + 1 - style.size(), ' '), "(none)"},
+        {"StyleDiversity.xml", variant + std::string(nBound + 1 - variant.size(), ' '), "Style+(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeMarkedStyles(root);
+        const std::string path = std::string(strstr(c.file, "Diversity") ? kDivDir : kStyleDir) + c.file;
+        root.write(path, c.text);
+        init(1, module("(max_scheme=4)"));
+        EXPECT_NE(std::string::npos, out.find("file_name(" + path + ") length(4194305) limit(4194304)")) << out;
+        EXPECT_EQ(c.loaded, loaded());
+    }
+    // At the bound it is read.
+    writeMarkedStyles(root);
+    root.write(std::string(kStyleDir) + "Style.xml", style + std::string(nBound - style.size(), ' '));
+    init(1, module("(max_scheme=4)"));
+    EXPECT_EQ(std::string::npos, out.find("limit(")) << out;
+    EXPECT_EQ("Style+StyleDiversity", loaded());
+}
+
 TEST_F(SysConfTest, DeviceTypeConditionIsTheSourceText)
 {
     writeMarkedStyles(root);

@@ -116,6 +116,35 @@ TEST_F(XmlSafetyTest, WhatAParseRefusesAndWhatItTakes)
     }
 }
 
+TEST_F(XmlSafetyTest, ARefusedTextLeavesNothingOfThePreviousTreeInTheDocument)
+{
+    const std::string deep65 = nested(65);
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"no text", nullptr, "file((text in memory)) no text"},
+        {"cut UTF-8", "<s a=\"\xD0", "ends inside a UTF-8 sequence"},
+        {"too deep", deep65.c_str(), "nests deeper than 64 levels"},
+        {"broken markup", "<style><tab>", "error("},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TiXmlDocument doc;
+        ASSERT_TRUE(loadXmlText(doc, "<style><tab key=\"before\"/></style>"));
+        bool ok = true;
+        const std::string out = captureStdout([&] { ok = loadXmlText(doc, k.text); });
+        EXPECT_FALSE(ok);
+        EXPECT_NE(std::string::npos, out.find(k.reported)) << out;
+        // What TinyXML read of a broken text before its error may stay; nothing of the text before may.
+        TiXmlPrinter printer;
+        doc.Accept(&printer);
+        EXPECT_EQ(std::string::npos, std::string(printer.CStr()).find("before")) << printer.CStr();
+    }
+}
+
 TEST_F(XmlSafetyTest, StyleThatDoesNotParseIsReportedWithItsFileRowAndColumn)
 {
     struct Case {

@@ -11,6 +11,20 @@
 #include "SimFaults.h"
 #include "sim/Sim.h"
 
+namespace {
+// The draw of temporary names; a test may seed it to know the next name and take it first.
+std::mt19937 g_objTemporaryNames(std::random_device{}());
+std::mutex g_objTemporaryNamesLock;
+}  // namespace
+
+namespace sim {
+void seedTemporaryNames(unsigned p_nSeed)
+{
+    std::lock_guard<std::mutex> guard(g_objTemporaryNamesLock);
+    g_objTemporaryNames.seed(p_nSeed);
+}
+}  // namespace sim
+
 QVFile::QVFile() {}
 
 QVFile::~QVFile()
@@ -48,14 +62,12 @@ bool QVFile::openUnique(const char* p_szTarget, std::string& p_strPath)
     m_nError = EINVAL;
     if (nullptr == p_szTarget) return false;
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 s_objRandom(std::random_device{}());
-    static std::mutex s_objRandomLock;
     // O_CREAT|O_EXCL never opens an existing name, a planted symlink included; a taken name is drawn again.
     for (int nTry = 0; nTry < 100; ++nTry) {
         std::string strPath = std::string(p_szTarget) + ".tmp.";
         {
-            std::lock_guard<std::mutex> guard(s_objRandomLock);
-            for (int i = 0; i < 6; ++i) strPath += kChars[s_objRandom() % (sizeof(kChars) - 1)];
+            std::lock_guard<std::mutex> guard(g_objTemporaryNamesLock);
+            for (int i = 0; i < 6; ++i) strPath += kChars[g_objTemporaryNames() % (sizeof(kChars) - 1)];
         }
         int fd = sim::detail::fileOpen(strPath.c_str(), sim::resolve(strPath),
                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

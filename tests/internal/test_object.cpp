@@ -1,5 +1,6 @@
 // The controller object: construction, channel set-up, the value cache and the schedule check.
 #include "InternalSupport.h"
+#include "KeyPositionIndex.h"
 
 using namespace sensortest;
 
@@ -216,6 +217,30 @@ TEST_F(ObjectTest, FlagAccessorsAndSharedBeawayFlag)
     SensorZoomFocusParam out;
     EXPECT_EQ(0, a.getSensorZoomFocusParam(out));
     EXPECT_TRUE(out.getLockZoomFocusEnable());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyPositionIndexTest, AnswersWhatAScanFindsAfterTheArrayChangedInPlace)
+{
+    std::vector<KeyVal> recs;
+    for (u32 i = 0; i < 40; ++i) recs.push_back(KeyVal{1000 + 7 * i, i});
+    recs.push_back(KeyVal{1000, 99});  // a second record of the first key: the first one counts
+    KeyPositionIndex index;
+    auto find = [&](u32 key) { return index.find(recs.data(), static_cast<u32>(recs.size()), key); };
+    ASSERT_EQ(0, find(1000));
+    ASSERT_EQ(5, find(1035));
+    EXPECT_EQ(-1, find(999));
+    // Same array and count, keys moved under the index: positions 5 and 9 swap their keys, 0 takes a new one.
+    std::swap(recs[5].key, recs[9].key);
+    recs[0].key = 5;
+    const struct {
+        u32 key;
+        int pos;
+    } cases[] = {{1035, 9}, {1063, 5}, {1000, 40}, {1007, 1}};
+    for (const auto& c : cases) EXPECT_EQ(c.pos, find(c.key)) << c.key;
 }
 
 }  // namespace

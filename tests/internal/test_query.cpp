@@ -231,6 +231,44 @@ TEST_F(AllParametersTest, FromTwoHundredTheSavedFileIsListed)
     c.uinit();
 }
 
+TEST_F(AllParametersTest, TheListingFollowsTheStyleFileEachTimeItChanges)
+{
+    ISensorController c;
+    bringUp(c);
+    const std::vector<KeyVal> saved = records(root.read(schemeFile(1, 0)));
+    ASSERT_EQ(0, c.setParameter(KEY_BRIGHTNESS, 70, true));  // the row now differs from the file
+    // The same length each time, so that only the value tells the texts apart.
+    for (const char* value : {"100", "200", "150", "250"}) {
+        SCOPED_TRACE(value);
+        writeStyle(std::string("<param id=\"49\" value=\"") + value + "\"/>");
+        std::string out;
+        EXPECT_TRUE(c.getAllParameters(out));
+        EXPECT_EQ(textOf(std::atoi(value) >= 200 ? saved : rowOf(c, 0)), out);
+    }
+    c.uinit();
+}
+
+TEST_F(AllParametersTest, AMergedStyleBeyondTheSizeBoundIsNotRead)
+{
+    ISensorController c;
+    bringUp(c);
+    const std::vector<KeyVal> saved = records(root.read(schemeFile(1, 0)));
+    ASSERT_EQ(0, c.setParameter(KEY_BRIGHTNESS, 70, true));
+    // A maximum shutter of 100 would list the row; a file that is not read lists the saved file.
+    const std::string head = "<style><tab key=\"exposure\"><param id=\"49\" value=\"100\"/></tab></style>";
+    const size_t nBound = 4 * 1024 * 1024;
+    for (size_t nSize : {nBound + 1, nBound}) {
+        SCOPED_TRACE(nSize);
+        root.write(kMergedStyle, head + std::string(nSize - head.size(), ' '));
+        std::string out;
+        const std::string printed = captureStdout([&] { EXPECT_TRUE(c.getAllParameters(out)); });
+        const bool bOver = nSize > nBound;
+        EXPECT_EQ(bOver, std::string::npos != printed.find("length(4194305) limit(4194304)")) << printed;
+        EXPECT_EQ(textOf(bOver ? saved : rowOf(c, 0)), out);
+    }
+    c.uinit();
+}
+
 TEST_F(AllParametersTest, WithoutARowNothingIsListed)
 {
     for (const char* style : {"<param id=\"49\" value=\"200\"/>", "<param id=\"49\" value=\"100\"/>"}) {

@@ -170,6 +170,10 @@ struct FileFailure {
 FileFailure lastFileFailure();
 void clearFileFailure();
 
+// Seeds the draw of the names QVFile::openUnique gives its temporaries (random by default), so that a test can
+// tell the next name and plant something there first.
+void seedTemporaryNames(unsigned seed);
+
 // Host shell commands passed to sy_system: the texts exactly as passed, in order
 // (they are also run, with their paths resolved inside the flash root)
 std::vector<std::string> commands();
