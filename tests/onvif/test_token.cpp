@@ -1,5 +1,5 @@
 // UsernameToken checks: every token the real clients sent verifies, with one client's reused nonces; stale,
-// future, wrong and replayed tokens are refused; the users file is read only when private.
+// future and wrong tokens are refused, a repeated one only once stale; the users file is read only when private.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -105,11 +105,11 @@ TEST(TokenTest, FreshnessUserPasswordTypeAndReplay)
             EXPECT_NE(std::string::npos, strRefusal.find(stCase.szRefusal)) << stCase.szCase << ": " << strRefusal;
     }
 
-    // An exact replay is refused; the same nonce with another Created (one client's habit) is not.
+    // A repeated token is taken while fresh: libonvif repeats its token for requests within one millisecond.
     const std::string strToken = objCamera.token("admin", "secret", 0, "same-nonce");
     EXPECT_EQ("", objChecker.check(headersOf(strToken), objCamera.fNow));
-    EXPECT_EQ("this UsernameToken was already used", objChecker.check(headersOf(strToken), objCamera.fNow));
-    EXPECT_EQ("", objChecker.check(headersOf(objCamera.token("admin", "secret", -1, "same-nonce")), objCamera.fNow));
+    EXPECT_EQ("", objChecker.check(headersOf(strToken), objCamera.fNow + 1));
+    EXPECT_NE("", objChecker.check(headersOf(strToken), objCamera.fNow + 6));
 }
 
 TEST(TokenTest, CreatedTimesInEveryFormClientsSend)

@@ -33,7 +33,13 @@ ImagingChannel imagingChannel(OnvifContext& p_objContext, const SoapElement& p_o
     const int nChannel = channelOfSource(p_objContext, requireChild(p_objRequest, "VideoSourceToken").strText);
     ISensorController& objController = p_objContext.objSession.controller(nChannel);
     ImagingChannel objChannel{nChannel, objController, Style::parse(objController.getUIStyleFile()), {}};
-    for (const KeyVal& stRec : currentRecords(objController)) objChannel.mapValues.emplace(stRec.key, stRec.value);
+    // Each value as the controller answers it, as the page and `sensorctl get` read it: on a thermal channel the
+    // scheme's text can lag what was set.
+    for (const KeyVal& stRec : currentRecords(objController)) {
+        int nValue = static_cast<int>(stRec.value);
+        objController.getParameter(static_cast<int>(stRec.key), nValue);
+        objChannel.mapValues.emplace(stRec.key, nValue);
+    }
     return objChannel;
 }
 

@@ -96,19 +96,6 @@ std::string passwordDigest(const std::string& p_strNonceBytes, const std::string
     return base64Encode(std::string(aDigest.begin(), aDigest.end()));
 }
 
-bool TokenChecker::remember(const std::string& p_strToken, double p_fCameraNow)
-{
-    std::lock_guard<std::mutex> objLock(m_objMutex);
-    while (!m_deqSeen.empty() &&
-           (m_deqSeen.front().first < p_fCameraNow - 2 * kTokenFreshSeconds || m_deqSeen.size() >= kMaxSeen)) {
-        m_setSeen.erase(m_deqSeen.front().second);
-        m_deqSeen.pop_front();
-    }
-    if (!m_setSeen.insert(p_strToken).second) return false;
-    m_deqSeen.emplace_back(p_fCameraNow, p_strToken);
-    return true;
-}
-
 std::string TokenChecker::check(const std::vector<SoapElement>& p_vecHeaders, double p_fCameraNow)
 {
     const SoapElement* pSecurity = nullptr;
@@ -139,8 +126,6 @@ std::string TokenChecker::check(const std::vector<SoapElement>& p_vecHeaders, do
     if (itUser == m_objUsers.mapPasswords.end() ||
         passwordDigest(*optNonce, pCreated->strText, itUser->second) != pPassword->strText)
         return "the user name or password is wrong";
-    if (!remember(pPassword->strText + ' ' + pNonce->strText + ' ' + pCreated->strText, p_fCameraNow))
-        return "this UsernameToken was already used";
     return "";
 }
 

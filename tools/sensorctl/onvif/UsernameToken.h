@@ -2,11 +2,8 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,20 +36,14 @@ public:
     explicit TokenChecker(Users p_objUsers) : m_objUsers(std::move(p_objUsers)) {}
     bool enabled() const { return !m_objUsers.empty(); }
 
-    // "" when the headers carry a valid, fresh token of a known user that was not seen before; else why not.
-    // p_fCameraNow is the camera's clock in seconds since the epoch.
+    // "" when the headers carry a valid, fresh token of a known user; else why not. p_fCameraNow is the camera's
+    // clock in seconds since the epoch. A token seen before is taken again while fresh: libonvif seeds its nonce
+    // with the second and stamps Created to the millisecond, so requests it makes within one millisecond carry the
+    // very same token; the freshness window is what bounds a replay.
     std::string check(const std::vector<SoapElement>& p_vecHeaders, double p_fCameraNow);
 
 private:
-    // A token seen is kept for twice the freshness window: an exact replay is refused, while one client's
-    // reuse of a nonce with a new Created and digest is not.
-    static constexpr std::size_t kMaxSeen = 4096;
-    bool remember(const std::string& p_strToken, double p_fCameraNow);
-
     Users m_objUsers;
-    std::mutex m_objMutex;
-    std::deque<std::pair<double, std::string>> m_deqSeen;
-    std::set<std::string> m_setSeen;
 };
 
 }  // namespace sensorctl::onvif

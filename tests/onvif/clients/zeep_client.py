@@ -1,0 +1,204 @@
+"""Debian's python3-zeep, strict, on the ONVIF WSDL files: every Device, Media and Imaging operation on every
+shipped profile's channels, each change checked in the controller through the page's API, every answer
+validated against the XSD; the bad input a client can send over HTTP; persistence across a restart."""
+import os
+import sys
+import tempfile
+import time
+
+import onvif_rig as rig
+
+WSDL = rig.wsdl_dir()
+if WSDL is None:
+    print("zeep client test skipped: no ONVIF WSDL files at ../shared/onvif/wsdl (set SENSOR_ONVIF_WSDL)")
+    sys.exit(0)
+
+from lxml import etree  # noqa: E402
+from zeep import Client, Plugin, Settings  # noqa: E402
+from zeep.exceptions import Fault  # noqa: E402
+from zeep.wsse.username import UsernameToken  # noqa: E402
+
+XSD = rig.XsdCheck(WSDL)
+checks = rig.Checks("zeep")
+
+
+class Validate(Plugin):
+    """Every answer zeep receives is validated against the XSD before zeep reads it."""
+
+    def ingress(self, envelope, http_headers, operation):
+        XSD.validate(etree.tostring(envelope), operation.name)
+        return envelope, http_headers
+
+
+def services(serve, password=rig.PASSWORD):
+    settings = Settings(strict=True)
+    wsse = UsernameToken(rig.USER, password, use_digest=True)
+    made = {}
+    for name, wsdl, binding, path in (
+            ("device", "ver10/device/wsdl/devicemgmt.wsdl", "{http://www.onvif.org/ver10/device/wsdl}DeviceBinding", "device_service"),
+            ("media", "ver10/media/wsdl/media.wsdl", "{http://www.onvif.org/ver10/media/wsdl}MediaBinding", "media_service"),
+            ("imaging", "ver20/imaging/wsdl/imaging.wsdl", "{http://www.onvif.org/ver20/imaging/wsdl}ImagingBinding", "imaging_service")):
+        client = Client(os.path.join(WSDL, wsdl), wsse=wsse, settings=settings, plugins=[Validate()])
+        made[name] = client.create_service(binding, f"{serve.base}/onvif/{path}")
+    return made
+
+
+def fault_of(call):
+    try:
+        call()
+    except Fault as fault:
+        return fault
+    return None
+
+
+def device_and_media(s, serve, profile):
+    now = s["device"].GetSystemDateAndTime()
+    checks.true(now.UTCDateTime.Date.Year >= 2026, f"{profile}: the camera's year")
+    listed = s["device"].GetServices(IncludeCapability=True)
+    checks.equal(3, len(listed), f"{profile}: GetServices lists three services")
+    checks.true(s["device"].GetCapabilities(Category="All").Imaging.XAddr.endswith("/onvif/imaging_service"),
+                f"{profile}: GetCapabilities names the imaging service")
+    info = s["device"].GetDeviceInformation()
+    checks.equal(serve.api("/api/device")["hardware_model"], info.Model, f"{profile}: model")
+    checks.true(len(s["device"].GetScopes()) > 0, f"{profile}: scopes")
+    checks.true(s["device"].GetHostname().Name, f"{profile}: host name")
+    media_profiles = s["media"].GetProfiles()
+    checks.equal(serve.channels(), len(media_profiles), f"{profile}: one media profile per channel")
+    sources = s["media"].GetVideoSources()
+    checks.equal([f"VideoSource_{n}" for n in range(1, serve.channels() + 1)], [v.token for v in sources],
+                 f"{profile}: video sources")
+    one = s["media"].GetProfile(ProfileToken=media_profiles[-1].token)
+    checks.equal(sources[-1].token, one.VideoSourceConfiguration.SourceToken, f"{profile}: GetProfile's source")
+    checks.true(one.VideoEncoderConfiguration is not None, f"{profile}: a video encoder configuration")
+    checks.true(s["media"].GetVideoSourceConfigurations(), f"{profile}: video source configurations")
+    fault = fault_of(lambda: s["media"].GetStreamUri(StreamSetup={"Stream": "RTP-Unicast", "Transport": {"Protocol": "RTSP"}},
+                                                      ProfileToken=media_profiles[0].token))
+    checks.true(fault is not None and "no video stream" in fault.message, f"{profile}: GetStreamUri says there is no stream")
+
+
+def imaging(s, serve, profile, channel):
+    img, token, where = s["imaging"], f"VideoSource_{channel}", f"{profile} channel {channel}"
+    caps = img.GetServiceCapabilities()
+    checks.equal(True, caps.Presets, f"{where}: presets capability")
+    options = img.GetOptions(VideoSourceToken=token)
+    settings = img.GetImagingSettings(VideoSourceToken=token)
+    keys = serve.values(channel)
+    checks.equal(keys.get(34), int(settings.Brightness), f"{where}: Brightness is the controller's")
+    # A value inside the range, different from the current one, saved.
+    low, high = int(options.Brightness.Min), int(options.Brightness.Max)
+    wanted = low + 1 if int(settings.Brightness) != low + 1 else low + 2
+    img.SetImagingSettings(VideoSourceToken=token, ImagingSettings={"Brightness": wanted}, ForcePersistence=True)
+    checks.equal(wanted, serve.values(channel)[34], f"{where}: Brightness set reaches the controller")
+    checks.equal(wanted, int(img.GetImagingSettings(VideoSourceToken=token).Brightness), f"{where}: Brightness reads back")
+    if options.IrCutFilterModes:
+        target = "OFF" if "OFF" in options.IrCutFilterModes else options.IrCutFilterModes[0]
+        img.SetImagingSettings(VideoSourceToken=token, ImagingSettings={"IrCutFilter": target})
+        checks.equal({"ON": 1, "OFF": 2, "AUTO": 0}[target], serve.values(channel)[144], f"{where}: IR cut filter {target}")
+    if options.Exposure is not None and options.Exposure.ExposureTime is not None:
+        img.SetImagingSettings(VideoSourceToken=token, ImagingSettings={
+            "Exposure": {"Mode": "MANUAL", "ExposureTime": options.Exposure.ExposureTime.Max}})
+        read = img.GetImagingSettings(VideoSourceToken=token).Exposure
+        checks.equal(("MANUAL", options.Exposure.ExposureTime.Max), (read.Mode, read.ExposureTime), f"{where}: manual exposure")
+        checks.equal(1, serve.values(channel)[16], f"{where}: exposure mode manual in the controller")
+    # Out of range: refused, nothing changed.
+    before = serve.values(channel)
+    fault = fault_of(lambda: img.SetImagingSettings(VideoSourceToken=token, ImagingSettings={"Brightness": high + 1, "Contrast": low}))
+    checks.true(fault is not None and "outside" in fault.message, f"{where}: out-of-range Brightness refused")
+    checks.equal(before, serve.values(channel), f"{where}: a refused set changes nothing")
+    fault = fault_of(lambda: img.GetImagingSettings(VideoSourceToken="VideoSource_99"))
+    checks.true(fault is not None and "no video source" in fault.message, f"{where}: unknown token refused")
+
+    move = img.GetMoveOptions(VideoSourceToken=token)
+    motorised = serve.status(channel)["lens_id"] not in (0, None)
+    checks.equal(motorised, move is not None and move.Absolute is not None, f"{where}: move options follow the lens")
+    if motorised:
+        img.Move(VideoSourceToken=token, Focus={"Absolute": {"Position": 0.4}})
+        checks.equal("MOVING", img.GetStatus(VideoSourceToken=token).FocusStatus20.MoveStatus, f"{where}: moving")
+        deadline = time.time() + 5
+        while img.GetStatus(VideoSourceToken=token).FocusStatus20.MoveStatus == "MOVING" and time.time() < deadline:
+            time.sleep(0.05)
+        checks.equal(0.4, round(img.GetStatus(VideoSourceToken=token).FocusStatus20.Position, 3), f"{where}: focus at 0.4")
+        img.Move(VideoSourceToken=token, Focus={"Continuous": {"Speed": -0.5}})
+        time.sleep(0.1)
+        img.Stop(VideoSourceToken=token)
+        status = img.GetStatus(VideoSourceToken=token).FocusStatus20
+        checks.true(status.MoveStatus == "IDLE" and status.Position < 0.4, f"{where}: stopped nearer after a continuous move")
+    else:
+        fault = fault_of(lambda: img.Move(VideoSourceToken=token, Focus={"Absolute": {"Position": 0.4}}))
+        checks.true(fault is not None, f"{where}: a fixed lens refuses a move")
+
+    presets = img.GetPresets(VideoSourceToken=token)
+    schemes = serve.status(channel)["schemes"]
+    checks.equal([f"Scheme_{n}" for n in range(schemes)] + ["Mode_Schedule", "Mode_DayNight"], [p.token for p in presets],
+                 f"{where}: presets are the schemes and the modes")
+    img.SetCurrentPreset(VideoSourceToken=token, PresetToken="Mode_DayNight")
+    checks.equal("daynight", serve.status(channel)["mode"], f"{where}: Day/Night preset sets the scheme mode")
+    checks.equal("Mode_DayNight", img.GetCurrentPreset(VideoSourceToken=token).token, f"{where}: current preset Day/Night")
+    img.SetCurrentPreset(VideoSourceToken=token, PresetToken="Scheme_1")
+    status = serve.status(channel)
+    checks.equal(("normal", 1), (status["mode"], status["scheme"]), f"{where}: a scheme preset makes the scheme current")
+    checks.equal("Scheme_1", img.GetCurrentPreset(VideoSourceToken=token).token, f"{where}: current preset Scheme_1")
+    img.SetCurrentPreset(VideoSourceToken=token, PresetToken="Scheme_0")
+
+
+def bad_http_input(serve):
+    """What a client can do wrong that zeep itself never sends."""
+    path = "/onvif/imaging_service"
+    before = serve.values(1)
+    request = ('<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"><s:Body>'
+               '<SetImagingSettings xmlns="http://www.onvif.org/ver20/imaging/wsdl"><VideoSourceToken>VideoSource_1'
+               '</VideoSourceToken><ImagingSettings><Brightness xmlns="http://www.onvif.org/ver10/schema">9</Brightness>'
+               '</ImagingSettings></SetImagingSettings></s:Body></s:Envelope>')
+    status, body = serve.post(path, request)
+    checks.equal((400, ["env:Sender", "ter:NotAuthorized"]), (status, rig.fault_codes(body)), "no Security header")
+    status, body = serve.post(path, request.replace("</s:Body>", ""))
+    checks.equal((400, ["env:Sender", "ter:WellFormed"]), (status, rig.fault_codes(body)), "broken XML")
+    status, body = serve.post(path, request.replace("9</Brightness>", "9" + " " * 70000 + "</Brightness>"))
+    checks.equal((400, ["env:Sender", "ter:WellFormed"]), (status, rig.fault_codes(body)), "a body over the limit")
+    status, _ = serve.post(path, request, "text/plain")
+    checks.equal(415, status, "a POST that is not SOAP")
+    try:
+        import urllib.request
+        urllib.request.urlopen(serve.base + path, timeout=5)
+        checks.true(False, "GET on a service path")
+    except urllib.error.HTTPError as error:
+        checks.equal(405, error.code, "GET on a service path")
+    fault = fault_of(lambda: services(serve, "not-the-password")["imaging"].SetImagingSettings(
+        VideoSourceToken="VideoSource_1", ImagingSettings={"Brightness": 9}))
+    checks.true(fault is not None and "Sender not Authorized" in fault.message, "a wrong password")
+    checks.equal(before, serve.values(1), "bad input changed nothing")
+
+
+def persistence(users, top):
+    root = os.path.join(top, "persist-root")
+    with rig.Serve("plain", root, users) as serve:
+        img = services(serve)["imaging"]
+        img.SetImagingSettings(VideoSourceToken="VideoSource_1", ImagingSettings={"Brightness": 21}, ForcePersistence=True)
+        img.SetImagingSettings(VideoSourceToken="VideoSource_1", ImagingSettings={"Contrast": 22}, ForcePersistence=True)
+        img.SetImagingSettings(VideoSourceToken="VideoSource_1", ImagingSettings={"Brightness": 33})
+        checks.equal(33, serve.values(1)[34], "an unsaved set is in force before the restart")
+    with rig.Serve("plain", root, users) as serve:
+        read = services(serve)["imaging"].GetImagingSettings(VideoSourceToken="VideoSource_1")
+        checks.equal((21, 22), (int(read.Brightness), int(read.Contrast)),
+                     "after a restart: the saved sets survive, the unsaved one does not")
+
+
+def main():
+    top = tempfile.mkdtemp(prefix="onvif-zeep-")
+    users = rig.users_file(top)
+    for profile in rig.profiles():
+        with rig.Serve(profile, os.path.join(top, profile), users) as serve:
+            s = services(serve)
+            device_and_media(s, serve, profile)
+            for channel in range(1, serve.channels() + 1):
+                imaging(s, serve, profile, channel)
+            if profile == "plain":
+                bad_http_input(serve)
+    persistence(users, top)
+    print(f"zeep: {XSD.count} answers validated against the XSD")
+    checks.true(XSD.count > 0, "answers were validated")
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
