@@ -609,42 +609,128 @@ class ShellTest(ToolTest):
 
     def test_on_a_terminal_the_prompt_shows_and_tab_completes_a_key_name(self):
         # Without --verbose the library's traces go nowhere; the editor must still reach the terminal.
-        pid, fd = pty.fork()
-        if pid == 0:
+        with Terminal(self, ["--root", self.root, "shell"]) as t:
+            t.expect(b"sensorctl> ")
+            t.type(b"get KEY_BRIG\t")
+            t.expect(b"HTNESS")
+            t.type(b"\r")
+            t.expect(b"KEY_BRIGHTNESS=50\r\nsensorctl> ")
+            t.type(b"quit\r")
+            self.assertEqual(0, t.end(), t.seen)
+
+    def test_completion_on_a_terminal_fits_what_each_command_takes(self):
+        with Terminal(self, ["--root", self.root, "shell"]) as t:
+            t.expect(b"sensorctl> ")
+            # A key of set is followed by '=', not a blank; after it the key's item labels complete.
+            t.type(b"set KEY_BRIG\t")
+            t.expect(b"HTNESS=")
+            t.type(b"70 mirror=Hor\t")
+            t.expect(b"izontal")  # the editor redraws the line from the cursor: "Hor" stays, "izontal" follows
+            t.type(b"\r")
+            t.expect(b"KEY_MIRROR=1: ok\r\nsensorctl> ")
+            # status takes no key: a tab there offers nothing, and the line runs as typed.
+            mark = len(t.seen)
+            t.type(b"status KEY_\t")
+            time.sleep(0.5)
+            t.type(b"\x15scheme\r")
+            t.expect(b"scheme 0\r\nsensorctl> ")
+            self.assertNotIn(b"KEY_BRIGHTNESS", t.seen[mark:])
+            t.type(b"quit\r")
+            self.assertEqual(0, t.end(), t.seen)
+        self.assertEqual({34: 70, 2384: 1}, {k: saved(self.flash(SCHEME0), k) for k in (34, 2384)})
+
+    def test_ctrl_c_drops_the_line_and_ctrl_d_ends_on_a_new_line(self):
+        with Terminal(self, ["--root", self.root, "shell"]) as t:
+            t.expect(b"sensorctl> ")
+            t.type(b"set brightness=99")
+            t.expect(b"brightness=99")
+            t.type(b"\x03")
+            t.expect(b"sensorctl> ", after=b"brightness=99")
+            t.type(b"get brightness\r")
+            t.expect(b"KEY_BRIGHTNESS=50\r\nsensorctl> ")
+            t.type(b"\x04")
+            self.assertEqual(0, t.end(), t.seen)
+            self.assertRegex(t.seen, rb"sensorctl> (\^D)?\r\n$")
+        self.assertEqual(50, saved(self.flash(SCHEME0), 34))
+
+    def test_history_is_kept_in_a_writable_home(self):
+        home = os.path.join(self.scratch, "home")
+        os.mkdir(home)
+        with Terminal(self, ["--root", self.root, "shell"], env={"HOME": home}) as t:
+            t.expect(b"sensorctl> ")
+            t.type(b"get contrast\r")
+            t.expect(b"KEY_CONTRAST=50\r\nsensorctl> ")
+            t.type(b"quit\r")
+            self.assertEqual(0, t.end(), t.seen)
+        # The editor's own file format writes a blank as \\040.
+        self.assertIn("get contrast", read(os.path.join(home, ".sensorctl_history")).replace("\\040", " "))
+        with Terminal(self, ["--root", self.root, "shell"], env={"HOME": home}) as t:
+            t.expect(b"sensorctl> ")
+            t.type(b"\x1b[A\x1b[A\r")  # the previous session's line before its quit, from the history
+            t.expect(b"KEY_CONTRAST=50\r\nsensorctl> ")
+            t.type(b"quit\r")
+            self.assertEqual(0, t.end(), t.seen)
+        # A home that is no directory keeps no history and costs the session nothing.
+        with Terminal(self, ["--root", self.root, "shell"], env={"HOME": os.path.join(home, "none")}) as t:
+            t.expect(b"sensorctl> ")
+            t.type(b"quit\r")
+            self.assertEqual(0, t.end(), t.seen)
+
+    def test_fail_clear_ends_an_injected_failure(self):
+        r = self.sensorctl("shell", stdin="fail brightness\nset brightness=70\nfail brightness --clear\n"
+                                          "set brightness=71\n")
+        self.assertEqual(EXIT_FAILED, r.code)
+        self.assertEqual(["ISP command 34 option 0 now answers -1",
+                          "KEY_BRIGHTNESS=70: failed: the ISP answered -1 to set of command 34 (KEY_BRIGHTNESS)",
+                          "ISP command 34 option 0 answers normally again",
+                          "KEY_BRIGHTNESS=71: ok"], r.out.splitlines())
+        self.assertEqual(71, saved(self.flash(SCHEME0), 34))
+
+
+class Terminal:
+    """sensorctl on a pseudo-terminal: what it wrote, keys typed, and its end; killed if it outlives the test."""
+
+    def __init__(self, test, args, env=None):
+        self.test, self.seen = test, b""
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
             try:
-                os.execve(SENSORCTL, [SENSORCTL, "--root", self.root, "shell"], dict(self.env, TERM="xterm"))
+                os.execve(SENSORCTL, [SENSORCTL] + args, dict(test.env, TERM="xterm", **(env or {})))
             finally:
                 os._exit(127)
-        seen = b""
 
-        def read_until(marker, timeout=30):
-            nonlocal seen
-            end = time.time() + timeout
-            while marker not in seen and time.time() < end:
-                if select.select([fd], [], [], 0.2)[0]:
-                    try:
-                        seen += os.read(fd, 4096)
-                    except OSError:
-                        break
-            return marker in seen
+    def __enter__(self):
+        return self
 
-        try:
-            self.assertTrue(read_until(b"sensorctl> "), seen)
-            os.write(fd, b"get KEY_BRIG\t")
-            self.assertTrue(read_until(b"HTNESS"), seen)
-            os.write(fd, b"\r")
-            self.assertTrue(read_until(b"KEY_BRIGHTNESS=50\r\n"), seen)
-            self.assertTrue(read_until(b"KEY_BRIGHTNESS=50\r\nsensorctl> "), seen)
-            os.write(fd, b"quit\r")
-            read_until(b"never")  # until the shell ends and its terminal closes
-            _, status = os.waitpid(pid, 0)
-            pid = None
-            self.assertEqual(0, os.waitstatus_to_exitcode(status), seen)
-        finally:
-            if pid is not None:
-                os.kill(pid, signal.SIGKILL)
-                os.waitpid(pid, 0)
-            os.close(fd)
+    def __exit__(self, *exc):
+        if self.pid is not None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+    def read_until(self, marker, start=0, timeout=30):
+        end = time.time() + timeout
+        while marker not in self.seen[start:] and time.time() < end:
+            if select.select([self.fd], [], [], 0.2)[0]:
+                try:
+                    self.seen += os.read(self.fd, 4096)
+                except OSError:
+                    break
+        return marker in self.seen[start:]
+
+    def expect(self, marker, after=None):
+        start = self.seen.rfind(after) + len(after) if after else 0
+        self.test.assertTrue(self.read_until(marker, start), self.seen)
+
+    def type(self, keys):
+        os.write(self.fd, keys)
+
+    def end(self):
+        """Waits until the shell ends and its terminal closes; its exit status."""
+        self.read_until(b"never")
+        _, status = os.waitpid(self.pid, 0)
+        self.pid = None
+        return os.waitstatus_to_exitcode(status)
 
 
 class LintTest(ToolTest):

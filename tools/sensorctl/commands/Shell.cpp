@@ -2,7 +2,6 @@
 // names) or a script on standard input. Every command without a bring-up per line, the simulated camera's
 // controls, and the built-ins channel N, help and quit. A bad line gets one line on standard error and the
 // console goes on; the status is 0, or 1 if any line failed.
-#include <editline/readline.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +13,11 @@
 #include <sstream>
 
 #include "SensorKeyInfo.h"
+#include "commands/ShellEditor.h"
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
+#include "core/Keys.h"
 #include "core/Suggest.h"
 
 namespace sensorctl {
@@ -60,63 +61,8 @@ bool splitWords(const std::string& p_strLine, std::vector<std::string>& p_vecWor
     return true;
 }
 
-// Completion: command names first, key names and style labels after.
-std::vector<std::string> g_vecCommandWords;
-std::vector<std::string> g_vecKeyWords;
-
-char* completeFrom(const std::vector<std::string>& p_vecWords, const char* p_szText, int p_nState)
-{
-    static size_t s_nNext = 0;
-    if (0 == p_nState) s_nNext = 0;
-    const size_t nLength = strlen(p_szText);
-    while (s_nNext < p_vecWords.size()) {
-        const std::string& strWord = p_vecWords[s_nNext++];
-        if (0 == strncasecmp(strWord.c_str(), p_szText, nLength)) return strdup(strWord.c_str());
-    }
-    return nullptr;
-}
-
-char* completeCommand(const char* p_szText, int p_nState)
-{
-    return completeFrom(g_vecCommandWords, p_szText, p_nState);
-}
-
-char* completeKey(const char* p_szText, int p_nState)
-{
-    return completeFrom(g_vecKeyWords, p_szText, p_nState);
-}
-
-char** complete(const char* p_szText, int p_nStart, int)
-{
-    rl_attempted_completion_over = 1;
-    return rl_completion_matches(p_szText, 0 == p_nStart ? completeCommand : completeKey);
-}
-
-class LineSource {
-public:
-    explicit LineSource(bool p_bInteractive) : m_bInteractive(p_bInteractive)
-    {
-        if (!m_bInteractive) return;
-        // Standard output now carries the library's traces (or nothing): the editor writes to the terminal.
-        rl_instream = stdin;
-        rl_outstream = Console::terminal();
-        rl_attempted_completion_function = complete;
-    }
-    bool next(std::string& p_strLine)
-    {
-        if (!m_bInteractive) return static_cast<bool>(std::getline(std::cin, p_strLine));
-        Console::flush();
-        char* szLine = readline("sensorctl> ");
-        if (nullptr == szLine) return false;
-        p_strLine = szLine;
-        if (!p_strLine.empty()) add_history(szLine);
-        free(szLine);
-        return true;
-    }
-
-private:
-    bool m_bInteractive;
-};
+// The commands whose words are keys, and what completion puts after a key.
+const std::pair<const char*, char> kKeyCommands[] = {{"get", ' '}, {"set", '='}, {"restore", ' '}, {"fail", ' '}};
 
 class Shell {
 public:
@@ -126,11 +72,10 @@ public:
     {
         m_objSession.bringUp(m_stOptions.nChannel);
         m_objSession.setIdleTimeScale(1.0);
-        fillCompletions();
+        ShellEditor objSource(isatty(STDIN_FILENO), completions());
         // isp and notices show what the shell's commands caused, not the bring-up.
         sim::clearIspCalls();
         m_objSession.video(m_stOptions.nChannel).clearNotices();
-        LineSource objSource(isatty(STDIN_FILENO));
         std::string strLine;
         int nLine = 0;
         while (objSource.next(strLine)) {
@@ -147,21 +92,38 @@ private:
         m_bFailed = true;
     }
 
-    void fillCompletions()
+    ShellCompletions completions()
     {
+        ShellCompletions stCompletions;
         CLI::App objApp;
-        for (const std::string& strName : CommandSet(objApp, true).names()) g_vecCommandWords.push_back(strName);
-        for (const char* szBuiltin : kBuiltins) g_vecCommandWords.push_back(szBuiltin);
+        stCompletions.vecCommands = CommandSet(objApp, true).names();
+        for (const char* szBuiltin : kBuiltins) stCompletions.vecCommands.push_back(szBuiltin);
+        for (const auto& objEntry : kKeyCommands)
+            stCompletions.vecKeyCommands.emplace_back(objEntry.first, objEntry.second);
         const SensorKeyInfo* pRows = nullptr;
         const size_t nRows = sensorKeyCatalogue(&pRows);
-        for (size_t i = 0; i < nRows; ++i) g_vecKeyWords.push_back(pRows[i].szName);
+        for (size_t i = 0; i < nRows; ++i) stCompletions.vecKeys.push_back(pRows[i].szName);
+        auto pStyle = std::make_shared<Style>();
         try {
             Context objContext(m_stOptions, m_objSession);
-            for (const StyleParam& stParam : objContext.adjustedStyle().params())
-                if (!stParam.strLabel.empty()) g_vecKeyWords.push_back(stParam.strLabel);
+            *pStyle = objContext.adjustedStyle();
+            for (const StyleParam& stParam : pStyle->params())
+                for (const std::string& strName : pStyle->namesOf(stParam)) stCompletions.vecKeys.push_back(strName);
         } catch (const std::exception&) {
             // Completion of labels is a convenience; the keys' names remain.
         }
+        stCompletions.fnItemLabels = [pStyle](const std::string& p_strKey) {
+            std::vector<std::string> vecLabels;
+            try {
+                if (const std::optional<u32> optKey = resolveKey(p_strKey, pStyle.get()))
+                    if (const StyleParam* pParam = pStyle->param(*optKey))
+                        for (const StyleItem& stItem : pParam->vecItems) vecLabels.push_back(stItem.strLabel);
+            } catch (const ToolError&) {
+                // A label of several keys: nothing to offer until the user names one.
+            }
+            return vecLabels;
+        };
+        return stCompletions;
     }
 
     // False when the shell should end.
@@ -236,8 +198,8 @@ private:
         }
         // Never cut to an int: 4294967297 is no channel 1.
         if (0 != errno || nChannel < INT_MIN || nChannel > INT_MAX) {
-            fail(p_nLine, "channel: no channel " + p_vecWords[1] + " on device '" + m_objSession.profile().name() +
-                              "'");
+            fail(p_nLine,
+                 "channel: no channel " + p_vecWords[1] + " on device '" + m_objSession.profile().name() + "'");
             return;
         }
         try {

@@ -106,6 +106,7 @@ struct FailOptions {
     std::string strCmd;
     int nOpt = IA_CMD_OPT_SET;
     int nResult = -1;
+    bool bClear = false;
 };
 
 CommandRun setupFail(CLI::App& p_objSub)
@@ -113,7 +114,9 @@ CommandRun setupFail(CLI::App& p_objSub)
     auto pOptions = std::make_shared<FailOptions>();
     p_objSub.add_option("CMD", pOptions->strCmd, "ISP command number, or a key whose command fails")->required();
     p_objSub.add_option("--opt", pOptions->nOpt, "the option that fails (0 set, 1 get, ...)")->capture_default_str();
-    p_objSub.add_option("--result", pOptions->nResult, "what the call answers")->capture_default_str();
+    CLI::Option* pResult =
+        p_objSub.add_option("--result", pOptions->nResult, "what the call answers")->capture_default_str();
+    p_objSub.add_flag("--clear", pOptions->bClear, "answer normally again (as the page's Clear)")->excludes(pResult);
     return [pOptions](Context& p_objContext) {
         p_objContext.controller();
         const u32 nKey = p_objContext.key(pOptions->strCmd);
@@ -121,8 +124,16 @@ CommandRun setupFail(CLI::App& p_objSub)
         const SensorKeyInfo* pInfo = sensorKeyInfo(nKey);
         const bool bNumber = std::all_of(pOptions->strCmd.begin(), pOptions->strCmd.end(), ::isdigit);
         const u32 nCmd = !bNumber && nullptr != pInfo && 0 != pInfo->nIspCmd ? pInfo->nIspCmd : nKey;
-        sim::ispFail(p_objContext.session().ispChannel(p_objContext.channel()), static_cast<int>(nCmd), pOptions->nOpt,
-                     pOptions->nResult);
+        const int nIspChannel = p_objContext.session().ispChannel(p_objContext.channel());
+        if (pOptions->bClear) {
+            sim::ispClearFail(nIspChannel, static_cast<int>(nCmd), pOptions->nOpt);
+            if (p_objContext.json())
+                p_objContext.printJson({{"cmd", nCmd}, {"opt", pOptions->nOpt}, {"cleared", true}});
+            else
+                say("ISP command %u option %d answers normally again\n", nCmd, pOptions->nOpt);
+            return kExitOk;
+        }
+        sim::ispFail(nIspChannel, static_cast<int>(nCmd), pOptions->nOpt, pOptions->nResult);
         if (p_objContext.json())
             p_objContext.printJson({{"cmd", nCmd}, {"opt", pOptions->nOpt}, {"result", pOptions->nResult}});
         else
@@ -178,7 +189,8 @@ SENSORCTL_COMMAND({"dn", "the day/night state the ISP reports: day or night", se
 SENSORCTL_COMMAND({"pass", "run one sensor pass now", setupPass, CommandSpec::kShellOnly});
 SENSORCTL_COMMAND({"isp", "the ISP calls since the last look", setupIsp, CommandSpec::kShellOnly});
 SENSORCTL_COMMAND({"notices", "the video-module notices since the last look", setupNotices, CommandSpec::kShellOnly});
-SENSORCTL_COMMAND({"fail", "make an ISP command fail from now on", setupFail, CommandSpec::kShellOnly});
+SENSORCTL_COMMAND({"fail", "make an ISP command fail from now on, or with --clear answer normally again", setupFail,
+                   CommandSpec::kShellOnly});
 SENSORCTL_COMMAND({"debug", "write the debug file's trace level", setupDebug, CommandSpec::kShellOnly});
 SENSORCTL_COMMAND({"files", "the files the camera wrote on its flash", setupFiles, CommandSpec::kShellOnly});
 
