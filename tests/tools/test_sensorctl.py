@@ -817,7 +817,7 @@ class OptionsTest(ToolTest):
                 self.assertNoTemporaryRoot()
 
     def test_every_command_help_shows_the_global_options_and_an_example(self):
-        commands = re.findall(r"(?m)^  (\w+)\s", self.ok("--help", root=False).out.split("SUBCOMMANDS:")[-1])
+        commands = re.findall(r"(?m)^  (\w+)\s", self.ok("--help", root=False).out.split("Subcommands:")[1])
         self.assertIn("set", commands)
         for command in commands:
             with self.subTest(command):
