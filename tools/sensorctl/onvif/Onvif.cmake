@@ -3,6 +3,7 @@
 set(SENSORCTL_ONVIF_SOURCES
     onvif/DeviceService.cpp
     onvif/Digest.cpp
+    onvif/Discovery.cpp
     onvif/ImagingFocus.cpp
     onvif/ImagingMap.cpp
     onvif/ImagingPresets.cpp

@@ -87,9 +87,7 @@ unsigned rawDepth(const std::string& p_strText, unsigned p_nLimit)
     return nMax;
 }
 
-struct Scope {
-    std::map<std::string, std::string> mapPrefixes;  // "" is the default namespace
-};
+using Scope = std::shared_ptr<const std::map<std::string, std::string>>;  // "" is the default namespace
 
 void split(const std::string& p_strQName, std::string& p_strPrefix, std::string& p_strLocal)
 {
@@ -114,13 +112,15 @@ public:
             return false;
         }
         Scope objScope = p_objOuter;
+        std::shared_ptr<std::map<std::string, std::string>> pOwn;
         for (const TiXmlAttribute* pAttr = p_objXml.FirstAttribute(); pAttr; pAttr = pAttr->Next()) {
             const std::string strName = pAttr->Name();
-            if ("xmlns" == strName)
-                objScope.mapPrefixes[""] = pAttr->Value();
-            else if (0 == strName.compare(0, 6, "xmlns:"))
-                objScope.mapPrefixes[strName.substr(6)] = pAttr->Value();
+            if ("xmlns" != strName && 0 != strName.compare(0, 6, "xmlns:")) continue;
+            if (!pOwn) pOwn = std::make_shared<std::map<std::string, std::string>>(*p_objOuter);
+            (*pOwn)["xmlns" == strName ? std::string() : strName.substr(6)] = pAttr->Value();
         }
+        if (pOwn) objScope = pOwn;
+        p_objOut.pScope = objScope;
         std::string strPrefix;
         split(p_objXml.ValueStr(), strPrefix, p_objOut.strName);
         if (!lookup(objScope, strPrefix, true, p_objXml, p_objOut.strNs)) return false;
@@ -155,8 +155,8 @@ private:
             p_strNs = "http://www.w3.org/XML/1998/namespace";
             return true;
         }
-        const auto it = p_objScope.mapPrefixes.find(p_strPrefix);
-        if (it != p_objScope.mapPrefixes.end()) {
+        const auto it = p_objScope->find(p_strPrefix);
+        if (it != p_objScope->end()) {
             p_strNs = it->second;
             return true;
         }
@@ -212,6 +212,13 @@ const std::string* SoapElement::attribute(const std::string& p_strName) const
     return nullptr;
 }
 
+const std::string* SoapElement::namespaceOf(const std::string& p_strPrefix) const
+{
+    if (!pScope) return nullptr;
+    const auto it = pScope->find(p_strPrefix);
+    return it == pScope->end() ? nullptr : &it->second;
+}
+
 bool mustUnderstand(const SoapElement& p_objBlock)
 {
     for (const SoapAttribute& stAttr : p_objBlock.vecAttributes)
@@ -248,7 +255,8 @@ SoapRequest readSoap(const std::string& p_strText)
 
     Resolver objResolver;
     SoapElement objEnvelope;
-    if (!objResolver.build(*pRoot, Scope{}, 1, objEnvelope)) return refused(objResolver.problem(), objResolver.error());
+    if (!objResolver.build(*pRoot, std::make_shared<const std::map<std::string, std::string>>(), 1, objEnvelope))
+        return refused(objResolver.problem(), objResolver.error());
     if ("Envelope" != objEnvelope.strName || ns::kSoapEnv != objEnvelope.strNs)
         return refused(SoapProblem::kNotSoap12,
                        "the root element is not a SOAP 1.2 Envelope (" +

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ struct SoapElement {
     std::string strText;  // concatenated text content, as given
     std::vector<SoapAttribute> vecAttributes;
     std::vector<SoapElement> vecChildren;
+    // The prefixes in scope ("" the default namespace), shared by elements that declare none of their own: a
+    // QName in text, as a discovery Probe's Types, resolves against them.
+    std::shared_ptr<const std::map<std::string, std::string>> pScope;
 
     // The first child with that namespace and local name; nullptr when none.
     const SoapElement* child(const std::string& p_strNs, const std::string& p_strName) const;
@@ -35,6 +40,8 @@ struct SoapElement {
     std::vector<const SoapElement*> children(const std::string& p_strName) const;
     // The attribute's value by local name (any namespace); nullptr when absent.
     const std::string* attribute(const std::string& p_strName) const;
+    // The namespace of a prefix in scope; nullptr when it is not declared.
+    const std::string* namespaceOf(const std::string& p_strPrefix) const;
 };
 
 enum class SoapProblem {

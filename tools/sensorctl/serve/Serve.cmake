@@ -21,6 +21,7 @@ set(SENSORCTL_SERVE_SOURCES
     serve/ApiParams.cpp
     serve/ApiSchemes.cpp
     serve/ApiSim.cpp
+    serve/DiscoveryResponder.cpp
     serve/ConnectionDeadline.cpp
     serve/HttpHost.cpp
     serve/HttpRoutes.cpp

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "DiscoveryResponder.h"
 #include "FocusMotor.h"
 #include "HttpHost.h"
 #include "OnvifRoutes.h"
@@ -13,7 +14,9 @@
 #include "core/Console.h"
 #include "core/ExitCodes.h"
 #include "core/Session.h"
+#include "onvif/Discovery.h"
 #include "onvif/OnvifService.h"
+#include "onvif/Operations.h"
 #include "onvif/UsernameToken.h"
 
 namespace sensorctl::serve {
@@ -23,6 +26,7 @@ struct ServeOptions {
     std::string strBind = "127.0.0.1";
     int nPort = 8080;
     std::string strUsers;  // users file for ONVIF; "" = none
+    bool bDiscovery = false;
 };
 
 bool isLoopback(const std::string& p_strAddress)
@@ -83,8 +87,16 @@ int run(Context& p_objContext, const ServeOptions& p_stOptions)
                                      }};
         onvif::OnvifService objOnvifService(objOnvif, objTokens);
         addOnvifRoutes(objHost.routes(), objOnvifService);
+        std::unique_ptr<DiscoveryResponder> pDiscovery;
+        if (p_stOptions.bDiscovery) {
+            MachineInfo objMachine = objSession.profile().machine();
+            pDiscovery = std::make_unique<DiscoveryResponder>(
+                onvif::DiscoveryFacts{onvif::endpointFor(objSession.profile().name() + objMachine.getHardwareCode()),
+                                      strBase + onvif::kDevicePath, onvif::deviceScopes(objOnvif)},
+                p_stOptions.strBind);
+        }
 
-        bStarted = objHost.start(strError);
+        bStarted = objHost.start(strError) && (!pDiscovery || pDiscovery->start(strError));
         if (bStarted) {
             say("%s\n", objHost.url().c_str());
             say("ONVIF device service: %s%s (%s)\n", strBase.c_str(), onvif::kDevicePath,
@@ -112,6 +124,8 @@ CommandRun setup(CLI::App& p_objCommand)
         ->check(CLI::Range(0, 65535));
     p_objCommand.add_option("--bind", pOptions->strBind, "address to listen on (loopback unless told)")
         ->default_val("127.0.0.1");
+    p_objCommand.add_flag("--discovery", pOptions->bDiscovery,
+                          "answer WS-Discovery probes on UDP 3702 (multicast 239.255.255.250) on the --bind interface");
     p_objCommand.add_option(
         "--users", pOptions->strUsers,
         "ONVIF users, NAME:PASSWORD lines, readable by its owner only (needed to bind beyond loopback)");

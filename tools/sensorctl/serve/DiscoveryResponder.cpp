@@ -1,0 +1,78 @@
+// One datagram at a time, each bounded by the SOAP gate's size; the thread wakes every 200 ms to see whether it
+// should end.
+#include "DiscoveryResponder.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "onvif/SoapTree.h"
+
+namespace sensorctl::serve {
+
+DiscoveryResponder::DiscoveryResponder(onvif::DiscoveryFacts p_stFacts, std::string p_strInterface)
+    : m_stFacts(std::move(p_stFacts)), m_strInterface(std::move(p_strInterface))
+{
+}
+
+DiscoveryResponder::~DiscoveryResponder()
+{
+    m_bQuit = true;
+    if (m_objThread.joinable()) m_objThread.join();
+    if (m_nSocket >= 0) close(m_nSocket);
+}
+
+bool DiscoveryResponder::start(std::string& p_strError)
+{
+    in_addr stInterface{};
+    if (1 != inet_pton(AF_INET, m_strInterface.c_str(), &stInterface)) {
+        p_strError = "--discovery needs an IPv4 --bind address, not " + m_strInterface;
+        return false;
+    }
+    m_nSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int nOn = 1;
+    sockaddr_in stAddress{};
+    stAddress.sin_family = AF_INET;
+    stAddress.sin_port = htons(onvif::kDiscoveryPort);
+    stAddress.sin_addr.s_addr = htonl(INADDR_ANY);
+    ip_mreq stGroup{};
+    inet_pton(AF_INET, onvif::kDiscoveryGroup, &stGroup.imr_multiaddr);
+    stGroup.imr_interface = stInterface;
+    if (m_nSocket < 0 || 0 != setsockopt(m_nSocket, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof(nOn)) ||
+        0 != bind(m_nSocket, reinterpret_cast<sockaddr*>(&stAddress), sizeof(stAddress)) ||
+        0 != setsockopt(m_nSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &stGroup, sizeof(stGroup))) {
+        p_strError = std::string("--discovery: cannot listen on UDP ") + std::to_string(onvif::kDiscoveryPort) +
+                     " in group " + onvif::kDiscoveryGroup + " on " + m_strInterface + ": " + strerror(errno);
+        return false;
+    }
+    m_objThread = std::thread([this] { answer(); });
+    return true;
+}
+
+void DiscoveryResponder::answer()
+{
+    std::vector<char> vecBuffer(onvif::kMaxSoapBytes + 1);
+    while (!m_bQuit) {
+        pollfd stPoll{m_nSocket, POLLIN, 0};
+        if (poll(&stPoll, 1, 200) <= 0) continue;
+        sockaddr_in stFrom{};
+        socklen_t nFromLen = sizeof(stFrom);
+        const ssize_t nRead =
+            recvfrom(m_nSocket, vecBuffer.data(), vecBuffer.size(), 0, reinterpret_cast<sockaddr*>(&stFrom), &nFromLen);
+        // A datagram larger than the gate takes is cut: it is no Probe of a real client.
+        if (nRead <= 0 || static_cast<std::size_t>(nRead) > onvif::kMaxSoapBytes) continue;
+        const std::string strAnswer =
+            onvif::probeMatches(std::string(vecBuffer.data(), static_cast<std::size_t>(nRead)), m_stFacts,
+                                onvif::endpointFor(m_stFacts.strEndpoint + std::to_string(++m_nAnswered)));
+        if (strAnswer.empty()) continue;
+        sendto(m_nSocket, strAnswer.data(), strAnswer.size(), 0, reinterpret_cast<sockaddr*>(&stFrom), nFromLen);
+    }
+}
+
+}  // namespace sensorctl::serve
