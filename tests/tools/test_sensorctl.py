@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.request
 
 SENSORCTL = os.path.abspath(os.environ.get("SENSORCTL", "build/sensorctl"))
 SOURCE_DIR = os.environ.get("SENSOR_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -685,6 +686,38 @@ class ShellTest(ToolTest):
                           "ISP command 34 option 0 answers normally again",
                           "KEY_BRIGHTNESS=71: ok"], r.out.splitlines())
         self.assertEqual(71, saved(self.flash(SCHEME0), 34))
+
+
+class ServeTest(ToolTest):
+    def serve(self, *args):
+        """The first line of serve's output (its address), the page's device answer there, and its standard error."""
+        proc = subprocess.Popen([SENSORCTL, "serve", "--port", "0"] + list(args), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, env=self.env)
+        try:
+            url = proc.stdout.readline().strip()
+            direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))  # the address itself, no proxy
+            with direct.open(url + "api/device", timeout=30) as answer:
+                device = json.loads(answer.read())
+        finally:
+            proc.send_signal(signal.SIGTERM)
+            _, err = proc.communicate(timeout=60)
+        self.assertEqual(0, proc.returncode, err)
+        return url, device, err
+
+    def test_a_bind_beyond_loopback_prints_an_address_a_browser_opens_and_one_warning(self):
+        users = os.path.join(self.scratch, "users")
+        write(users, "admin:secret1234\n")
+        os.chmod(users, 0o600)
+        url, device, err = self.serve("--bind", "0.0.0.0", "--users", users)
+        self.assertRegex(url, r"^http://[^/]+:\d+/$")
+        self.assertNotIn("0.0.0.0", url)
+        self.assertEqual("plain", device["profile"])
+        self.assertEqual(["sensorctl: warning: --bind 0.0.0.0: the settings page at %s, which can factory-reset the "
+                          "camera, is now reachable from the network without a password (ONVIF asks for a "
+                          "WS-Security UsernameToken)" % url], err.splitlines())
+        url, _, err = self.serve()
+        self.assertRegex(url, r"^http://127\.0\.0\.1:\d+/$")
+        self.assertEqual("", err)
 
 
 class Terminal:

@@ -87,9 +87,8 @@ Refusal framingRefusal(const HttpRequest& p_objReq, std::size_t p_nMaxBody)
 }  // namespace
 
 struct HostCallbacks {
-    static MHD_Result access(void* p_pHost, MHD_Connection* p_pConnection, const char* p_szUrl,
-                             const char* p_szMethod, const char*, const char* p_szData, size_t* p_pDataSize,
-                             void** p_ppExchange)
+    static MHD_Result access(void* p_pHost, MHD_Connection* p_pConnection, const char* p_szUrl, const char* p_szMethod,
+                             const char*, const char* p_szData, size_t* p_pDataSize, void** p_ppExchange)
     {
         HttpHost& objHost = *static_cast<HttpHost*>(p_pHost);
         auto* pExchange = static_cast<Exchange*>(*p_ppExchange);
@@ -140,7 +139,8 @@ struct HostCallbacks {
                               "the path is longer than " + std::to_string(HttpHost::kMaxPath) + " characters");
         const std::string strRouteMethod = "HEAD" == objReq.strMethod ? "GET" : objReq.strMethod;
         pExchange->pRoute = p_objHost.m_objRoutes.find(strRouteMethod, objReq.strPath, objReq.vecMatches);
-        if (nullptr == pExchange->pRoute) return queueError(p_pConnection, 404, "no such path: " + serve::quoted(objReq.strPath));
+        if (nullptr == pExchange->pRoute)
+            return queueError(p_pConnection, 404, "no such path: " + serve::quoted(objReq.strPath));
         if (const Refusal stType = SiteGuard::checkBodyType(objReq, pExchange->pRoute->stOptions.eBody))
             return queueError(p_pConnection, stType.nStatus, stType.strMessage);
         if (const Refusal stFraming = framingRefusal(objReq, pExchange->pRoute->stOptions.nMaxBody))
@@ -149,8 +149,7 @@ struct HostCallbacks {
         return MHD_YES;
     }
 
-    static void completed(void* p_pHost, MHD_Connection* p_pConnection, void** p_ppExchange,
-                          MHD_RequestTerminationCode)
+    static void completed(void* p_pHost, MHD_Connection* p_pConnection, void** p_ppExchange, MHD_RequestTerminationCode)
     {
         delete static_cast<Exchange*>(*p_ppExchange);
         *p_ppExchange = nullptr;
@@ -201,6 +200,7 @@ bool HttpHost::bind(const std::string& p_strAddress, int p_nPort, std::string& p
     m_nListenFd = stSocket.fd;
     m_nPort = stSocket.nPort;
     m_strUrlHost = stSocket.strUrlHost;
+    m_bNetwork = stSocket.bNetwork;
     m_pGuard = std::make_unique<SiteGuard>(stSocket.vecNames, m_nPort);
     return true;
 }

@@ -42,6 +42,8 @@ public:
     bool bind(const std::string& p_strAddress, int p_nPort, std::string& p_strError);
     int port() const { return m_nPort; }
     std::string url() const;
+    // Other machines may connect: the address is not a loopback one.
+    bool reachableFromNetwork() const { return m_bNetwork; }
 
     // Answers requests on the server's own threads until stop(); false with the reason when it cannot start.
     bool start(std::string& p_strError);
@@ -58,6 +60,7 @@ private:
     int m_nListenFd = -1;
     int m_nPort = -1;
     std::string m_strUrlHost;
+    bool m_bNetwork = false;
 };
 
 }  // namespace sensorctl::serve

@@ -55,6 +55,28 @@ void addName(std::vector<std::string>& p_vecNames, const std::string& p_strName)
         p_vecNames.push_back(p_strName);
 }
 
+// An address of this machine that another one may reach, as a URL writes it: the bound family first; the host
+// name when no interface has one.
+std::string networkAddress(int p_nFamily)
+{
+    std::string strFound;
+    ifaddrs* pList = nullptr;
+    if (0 == getifaddrs(&pList)) {
+        for (int nFamily : {p_nFamily, AF_INET6 == p_nFamily ? AF_INET : AF_INET6}) {
+            for (const ifaddrs* p = pList; nullptr != p && strFound.empty(); p = p->ifa_next)
+                if (nullptr != p->ifa_addr && nFamily == p->ifa_addr->sa_family && !isLoopback(p->ifa_addr))
+                    strFound = hostName(p->ifa_addr);
+            if (!strFound.empty()) break;
+        }
+        freeifaddrs(pList);
+    }
+    if (strFound.empty()) {
+        char szHost[256] = {};
+        if (0 == gethostname(szHost, sizeof(szHost) - 1)) strFound = szHost;
+    }
+    return strFound;
+}
+
 void addInterfaceNames(std::vector<std::string>& p_vecNames)
 {
     ifaddrs* pList = nullptr;
@@ -108,13 +130,16 @@ bool openListenSocket(const std::string& p_strAddress, int p_nPort, ListenSocket
     const sockaddr* pBound = reinterpret_cast<const sockaddr*>(&stBound);
     p_stOut.fd = fd;
     p_stOut.nPort = ntohs(AF_INET6 == pBound->sa_family ? reinterpret_cast<const sockaddr_in6*>(pBound)->sin6_port
-                                                         : reinterpret_cast<const sockaddr_in*>(pBound)->sin_port);
+                                                        : reinterpret_cast<const sockaddr_in*>(pBound)->sin_port);
     p_stOut.vecNames.clear();
     const bool bIpv6Text = std::string::npos != p_strAddress.find(':');
     p_stOut.strUrlHost = bIpv6Text ? "[" + p_strAddress + "]" : p_strAddress;
+    p_stOut.bNetwork = !isLoopback(pBound);
     if (isWildcard(pBound)) {
-        // "0.0.0.0" names no machine: a Host must name one of its real addresses.
+        // "0.0.0.0" names no machine: a Host must name one of its real addresses, and the URL one a browser opens.
         addInterfaceNames(p_stOut.vecNames);
+        p_stOut.strUrlHost = networkAddress(pBound->sa_family);
+        addName(p_stOut.vecNames, p_stOut.strUrlHost);
     } else {
         addName(p_stOut.vecNames, p_stOut.strUrlHost);
         addName(p_stOut.vecNames, hostName(pBound));

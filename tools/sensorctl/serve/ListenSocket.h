@@ -10,7 +10,9 @@ namespace sensorctl::serve {
 struct ListenSocket {
     int fd = -1;
     int nPort = 0;
-    std::string strUrlHost;             // the address as given, as a URL writes it
+    std::string strUrlHost;             // the address as given, as a URL writes it; for a wildcard one of
+                                        // the machine's own that others reach
+    bool bNetwork = false;              // other machines may connect (not a loopback address)
     std::vector<std::string> vecNames;  // what a Host header may name
 };
 

@@ -29,6 +29,16 @@ struct ServeOptions {
     bool bDiscovery = false;
 };
 
+// The one line that says who else can reach the page: it can factory-reset the camera and asks no password.
+// (Beyond loopback ONVIF always has its users: serve refuses to start without them.)
+void warnOfTheNetwork(const HttpHost& p_objHost, const std::string& p_strBind)
+{
+    if (!p_objHost.reachableFromNetwork()) return;
+    complain("warning: --bind " + p_strBind + ": the settings page at " + p_objHost.url() +
+             ", which can factory-reset the camera, is now reachable from the network without a password (ONVIF "
+             "asks for a WS-Security UsernameToken)");
+}
+
 bool isLoopback(const std::string& p_strAddress)
 {
     return "localhost" == p_strAddress || "::1" == p_strAddress || 0 == p_strAddress.compare(0, 4, "127.");
@@ -102,6 +112,7 @@ int run(Context& p_objContext, const ServeOptions& p_stOptions)
             say("ONVIF device service: %s%s (%s)\n", strBase.c_str(), onvif::kDevicePath,
                 objTokens.enabled() ? "WS-Security UsernameToken required" : "no authentication, loopback only");
             Console::flush();
+            warnOfTheNetwork(objHost, p_stOptions.strBind);
             while (!bStopAsked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             // Every connection closed and no handler running: the state the routes use may go.
             objHost.stop();
