@@ -2,10 +2,10 @@
 // adjusted style, and that its controls reach the simulated ISP and the flash.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { startServer, launchBrowser, artifactPath, repoTop } from "./support.mjs";
+import { startServer, launchBrowser, artifactPath, repoTop, savedValue as savedOnFlash } from "./support.mjs";
 
 // Every profile shipped in devices/.
 const profiles = readdirSync(path.join(repoTop, "devices"), { withFileTypes: true })
@@ -121,12 +121,7 @@ for (const profile of profiles) {
 
 describe("changes made on the page", () => {
   let server, browser, page, root;
-  const schemeFile = () => path.join(root, "mnt/mtd/code/config_file/sensor1_0.cfg");
-  const savedValue = (key) => {
-    const bytes = readFileSync(schemeFile());
-    for (let i = 0; i + 8 <= bytes.length; i += 8) if (bytes.readUInt32LE(i) === key) return bytes.readUInt32LE(i + 4);
-    return undefined;
-  };
+  const savedValue = (key) => savedOnFlash(root, key);
   const preview = () => server.api("GET", "/api/sim/preview").then((r) => r.body);
   const picture = () => page.evaluate(() => document.querySelector("#preview").toDataURL());
 

@@ -1,7 +1,7 @@
 // What every browser test needs: a sensorctl serve of one profile on a free loopback port, and Debian's
 // Chromium driven by playwright-core in a fresh profile directory.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -56,7 +56,15 @@ export async function startServer(profile, extraArgs = []) {
   };
 }
 
-export async function launchBrowser() {
+// A value of a scheme file on the flash root, by key; undefined when the key is not in it.
+export function savedValue(root, key, ch = 1, scheme = 0) {
+  const bytes = readFileSync(path.join(root, `mnt/mtd/code/config_file/sensor${ch}_${scheme}.cfg`));
+  for (let i = 0; i + 8 <= bytes.length; i += 8) if (bytes.readUInt32LE(i) === key) return bytes.readUInt32LE(i + 4);
+  return undefined;
+}
+
+// extraArgs: further Chromium switches, e.g. --host-resolver-rules.
+export async function launchBrowser(extraArgs = []) {
   const userDataDir = mkdtempSync(path.join(tmpdir(), "sensorctl-chromium-"));
   const args = [
     "--disable-gpu",
@@ -65,6 +73,7 @@ export async function launchBrowser() {
     "--disable-background-networking",
     "--disable-component-update",
     "--disable-sync",
+    ...extraArgs,
   ];
   // Chromium's sandbox refuses to run as root; everyone else keeps it.
   const root = process.getuid && process.getuid() === 0;

@@ -176,6 +176,15 @@ std::vector<KeyVal> ServeProcess::schemeFile(int p_nChannel, int p_nScheme) cons
     return vecRecords;
 }
 
+long ServeProcess::memoryKib(const std::string& p_strField) const
+{
+    std::ifstream in("/proc/" + std::to_string(m_nPid) + "/status");
+    std::string strLine;
+    while (std::getline(in, strLine))
+        if (0 == strLine.rfind(p_strField + ":", 0)) return std::atol(strLine.c_str() + p_strField.size() + 1);
+    return -1;
+}
+
 long valueOf(const std::vector<KeyVal>& p_vecRecords, u32 p_nKey)
 {
     for (const KeyVal& stRec : p_vecRecords)

@@ -31,6 +31,9 @@ public:
     const std::string& url() const { return m_strUrl; }
     const std::string& root() const { return m_strRoot; }
     int port() const { return m_nPort; }
+    pid_t pid() const { return m_nPid; }
+    // A line of /proc/PID/status in KiB ("VmRSS", "VmHWM"); -1 when unreadable.
+    long memoryKib(const std::string& p_strField) const;
 
     Answer get(const std::string& p_strPath) { return sendRaw("GET", p_strPath, ""); }
     Answer post(const std::string& p_strPath) { return sendRaw("POST", p_strPath, ""); }

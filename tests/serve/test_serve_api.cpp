@@ -2,9 +2,6 @@
 // kind of bad input, and concurrent clients while the sensor thread switches schemes at a fast clock.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,11 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "RawHttp.h"
 #include "ServeProcess.h"
 
 using nlohmann::json;
 using servetest::Answer;
 using servetest::ServeProcess;
+using servetest::rawStatusLine;
 using servetest::valueOf;
 
 namespace {
@@ -135,30 +134,6 @@ TEST_F(ServeApi, ChangesReachTheIspAndSaveRevertResetActOnTheFlash)
     EXPECT_FALSE(m_objServe.post("/api/flush").body["saved"].get<bool>());
     EXPECT_EQ(0, m_objServe.send("POST", "/api/mode", json{{"mode", 0}}).body["mode"]);
     EXPECT_FALSE(m_objServe.get("/api/status").body["auto_switch"].get<bool>());
-}
-
-// The status line of a request sent as the bytes given, on a kept-alive connection; "" when no answer came
-// within the time.
-std::string rawStatusLine(int p_nPort, const std::string& p_strRequest, int p_nMillis)
-{
-    const int nFd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in stAddr{};
-    stAddr.sin_family = AF_INET;
-    stAddr.sin_port = htons(static_cast<uint16_t>(p_nPort));
-    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string strAnswer;
-    if (0 == connect(nFd, reinterpret_cast<sockaddr*>(&stAddr), sizeof(stAddr)) &&
-        static_cast<ssize_t>(p_strRequest.size()) == write(nFd, p_strRequest.data(), p_strRequest.size())) {
-        pollfd stPoll{nFd, POLLIN, 0};
-        char szBuf[512];
-        while (strAnswer.find("\r\n") == std::string::npos && poll(&stPoll, 1, p_nMillis) > 0) {
-            const ssize_t n = read(nFd, szBuf, sizeof(szBuf));
-            if (n <= 0) break;
-            strAnswer.append(szBuf, static_cast<size_t>(n));
-        }
-    }
-    close(nFd);
-    return strAnswer.substr(0, strAnswer.find("\r\n"));
 }
 
 TEST_F(ServeApi, PostsWithoutABodyAreAnsweredAtOnce)
@@ -406,6 +381,7 @@ TEST(ServeLifecycle, UnusableAddressesAreOneLineOnStandardError)
         {{"serve", "--port", "-1"}, "-1"},
         {{"serve", "--bind", "192.0.2.1", "--port", "0"}, "cannot listen on 192.0.2.1"},
         {{"serve", "--bind", "not-an-address", "--port", "0"}, "cannot listen on not-an-address"},
+        {{"serve", "--bind", "", "--port", "0"}, "cannot listen on an empty address"},
     };
     for (const Case& c : astCases) {
         const servetest::CommandResult stRun = servetest::runSensorctl(c.vecArgs);

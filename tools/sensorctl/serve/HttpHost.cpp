@@ -20,12 +20,13 @@ namespace sensorctl::serve {
 
 namespace {
 // Sent with every answer: no framing by another site, no guessing of types, and a page that runs only its
-// own files (it has no inline script or style, and draws its preview on a canvas from its own test card).
+// own files (it has no inline script or style, and draws its preview on a canvas from its own test card;
+// its empty icon is a data: image).
 const std::pair<const char*, const char*> kSecurityHeaders[] = {
     {"X-Frame-Options", "DENY"},
     {"X-Content-Type-Options", "nosniff"},
     {"Content-Security-Policy",
-     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
      "base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
     {"Referrer-Policy", "no-referrer"},
 };
