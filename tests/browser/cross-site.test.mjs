@@ -63,6 +63,16 @@ function formAttack(target) {
     </form>`;
 }
 
+// Chromium may never finish closing a page a form has navigated (seen with the tools before these checks too):
+// leaving it for a blank page first closes it at once.
+async function leave(page) {
+  await page.goto("about:blank");
+  await page.close();
+}
+
+// A test that hangs fails instead of holding the stage.
+const limit = { timeout: 60000 };
+
 describe("another site cannot drive the camera", () => {
   let server, browser, attacker, root, pageDir;
 
@@ -94,29 +104,29 @@ describe("another site cannot drive the camera", () => {
     rmSync(pageDir, { recursive: true, force: true });
   });
 
-  test("fetches from a second loopback origin change neither scheme, light nor flash", async () => {
+  test("fetches from a second loopback origin change neither scheme, light nor flash", limit, async () => {
     attacker.put("/fetch", fetchAttack(server.url));
     const page = await browser.context.newPage();
     await page.goto(`${attacker.origin}/fetch`);
     const seen = await page.evaluate(() => window.done);
-    await page.close();
+    await leave(page);
     // The cors shots are stopped at the preflight: the browser never sends them.
     assert.ok(seen.filter((s) => s.startsWith("cors ")).every((s) => s.includes("refused")), seen.join("\n"));
     await expectUnchanged("no-cors and cors fetches");
   });
 
-  test("a script-free text/plain form does not reset the camera", async () => {
+  test("a script-free text/plain form does not reset the camera", limit, async () => {
     attacker.put("/form", formAttack(server.url));
     const page = await browser.context.newPage();
     await page.goto(`${attacker.origin}/form`);
     const answer = page.waitForResponse((r) => r.url().endsWith("/api/reset"));
     await page.click("#go");
     assert.equal((await answer).status(), 403, "refused as another site's request");
-    await page.close();
+    await leave(page);
     await expectUnchanged("form post");
   });
 
-  test("a file:// page can neither fetch nor post a change", async () => {
+  test("a file:// page can neither fetch nor post a change", limit, async () => {
     const file = path.join(pageDir, "attack.html");
     writeFileSync(file, fetchAttack(server.url) + formAttack(server.url));
     const page = await browser.context.newPage();
@@ -125,11 +135,11 @@ describe("another site cannot drive the camera", () => {
     const answer = page.waitForResponse((r) => r.url().endsWith("/api/reset") && r.request().method() === "POST");
     await page.click("#go");
     assert.equal((await answer).status(), 403);
-    await page.close();
+    await leave(page);
     await expectUnchanged("file page");
   });
 
-  test("a rebound name gets no page, no answer and no change", async () => {
+  test("a rebound name gets no page, no answer and no change", limit, async () => {
     const page = await browser.context.newPage();
     const rebound = `http://rebind.example:${browser.port}/`;
     const res = await page.goto(rebound);
@@ -142,13 +152,13 @@ describe("another site cannot drive the camera", () => {
       const device = await fetch("/api/device");
       return { put: put.status, reset: reset.status, device: device.status, body: await device.text() };
     });
-    await page.close();
+    await leave(page);
     assert.deepEqual([seen.put, seen.reset, seen.device], [403, 403, 403], JSON.stringify(seen));
     assert.ok(!seen.body.includes("hardware_model"), "nothing of the device is read");
     await expectUnchanged("rebinding");
   });
 
-  test("the server's own page still works under its security policy", async () => {
+  test("the server's own page still works under its security policy", limit, async () => {
     const page = await browser.context.newPage();
     const problems = [];
     page.on("pageerror", (e) => problems.push(e.message));
@@ -161,7 +171,7 @@ describe("another site cannot drive the camera", () => {
     const saved = page.waitForResponse((r) => r.url().includes("/api/flush"));
     await page.click("#save");
     assert.equal((await saved).status(), 200);
-    await page.close();
+    await leave(page);
     assert.deepEqual(problems, [], "no script error and no blocked resource");
   });
 });
