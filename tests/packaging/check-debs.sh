@@ -47,6 +47,7 @@ sensorctl                 h ^\./usr/share/sensorcontroller/devices/plain/mnt/mtd
 sensorctl                 l ^\./usr/(lib|include)/
 sensorctl                 d (^|, )libsensorcontroller1 \(= [0-9.]+\)
 sensorctl                 d (^|, )libstdc\+\+6( |,|$)
+sensorctl                 d (^|, )libmicrohttpd12( |,|$)
 '
 while read -r package kind pattern; do
     [ -n "$package" ] || continue
