@@ -18,4 +18,6 @@ struct ControllerCaches {
     bool bListingKnown = false;
     std::string strListingStyle;
     int nListingMaxShutter = 0;
+    // From init to uinit the channel holds the debug file's watcher.
+    bool bHoldsDebugWatch = false;
 };

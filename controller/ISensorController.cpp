@@ -91,6 +91,7 @@ ISensorController::~ISensorController()
     releaseKeyCmdMap();
     releaseSchemeStore();
     if (m_stSysConf.szUIStyle) uinitSysConf(&m_stSysConf);
+    if (m_pCaches->bHoldsDebugWatch) sensordiag::releaseDebugFileWatch();
     delete m_pCaches;
 }
 

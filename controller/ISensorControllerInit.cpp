@@ -108,6 +108,20 @@ bool ISensorController::deleteSchemeFiles(u32 p_nSchemeSum)
     return bRemoved;
 }
 
+namespace {
+void holdDebugWatch(ControllerCaches& p_objCaches)
+{
+    if (!p_objCaches.bHoldsDebugWatch) sensordiag::holdDebugFileWatch();
+    p_objCaches.bHoldsDebugWatch = true;
+}
+
+void releaseDebugWatch(ControllerCaches& p_objCaches)
+{
+    if (p_objCaches.bHoldsDebugWatch) sensordiag::releaseDebugFileWatch();
+    p_objCaches.bHoldsDebugWatch = false;
+}
+}  // namespace
+
 bool ISensorController::holdsChannelResources() const
 {
     return m_ppUserKeyVal || m_pKeyCmdMap || m_pstKeyValTmp || m_pLprKeyVal;
@@ -120,6 +134,7 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
         return false;
     // The host never brings a running channel up twice; if it does, release the first bring-up cleanly.
     if (getSensorStatus() && holdsChannelResources()) uinit();
+    holdDebugWatch(*m_pCaches);
 
     char szPath[kPathSize];
     memset(szPath, 0, sizeof(szPath));
@@ -237,7 +252,10 @@ bool ISensorController::init(const ModuleConfigure& p_objConfigure)
 void ISensorController::uinit()
 {
     // Bit 0x04 stays set after a shutdown, so the held arrays tell whether there is anything to release.
-    if (!getSensorStatus() || !holdsChannelResources()) return;
+    if (!getSensorStatus() || !holdsChannelResources()) {
+        releaseDebugWatch(*m_pCaches);
+        return;
+    }
 
     m_bForceShutterCmd = true;
     setStatus(STATUS_UNINITIALISING);
@@ -266,4 +284,5 @@ void ISensorController::uinit()
     m_bShowWDRFalg = true;
     m_bShowLDCFlag = true;
     clearStatus(STATUS_UNINITIALISING);
+    releaseDebugWatch(*m_pCaches);
 }

@@ -9,5 +9,6 @@
 extern SENSOR_API std::atomic<int> g_nDebugLevel;  ///< below 0: silent; 0-3 checks; 4-5 warnings; 6 debug; 7 info
 extern SENSOR_API std::atomic<bool> g_bEnAssert;   ///< a failed check aborts after reporting
 
-/// Sets the two globals from "/tmp/Debug.sign" as it is now; the file is read again only when it may have changed.
+/// Sets the two globals from "/tmp/Debug.sign": as the watcher last saw it while a controller runs (no system
+/// call), otherwise as the file is now.
 SENSOR_API void updateDebugLevel();

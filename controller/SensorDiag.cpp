@@ -34,19 +34,21 @@ const char* const kTagWarn = "[sensor warn]";
 
 struct TraceStyle {
     const char* tag;  // null: no location line
-    int threshold;    // printed when the level is above it
     bool logged;
 };
 
-// Indexed by sensordiag::TraceKind.
+// Indexed by sensordiag::TraceKind, as kTraceThresholds.
 const TraceStyle kTraceStyles[] = {
-    {kTagWarn, 3, true},          // kWarn
-    {"[sensor err]", 5, false},   // kErr
-    {"[sensor dbg]", 5, false},   // kDbg
-    {"[sensor info]", 6, false},  // kInfo
-    {nullptr, 5, false},          // kPlain
-    {kTagAssert, -1, true},       // kNotice
+    {kTagWarn, true},          // kWarn
+    {"[sensor err]", false},   // kErr
+    {"[sensor dbg]", false},   // kDbg
+    {"[sensor info]", false},  // kInfo
+    {nullptr, false},          // kPlain
+    {kTagAssert, true},        // kNotice
 };
+static_assert(sizeof(kTraceStyles) / sizeof(kTraceStyles[0]) ==
+                  sizeof(sensordiag::kTraceThresholds) / sizeof(sensordiag::kTraceThresholds[0]),
+              "one style and one threshold per kind");
 
 void printColour(int colour)
 {
@@ -95,27 +97,30 @@ void logLocation(ErrorLog& log, const char* tag, const char* file, const char* f
 
 }  // namespace
 
+namespace sensordiag {
+std::atomic<int> g_nDebugState{0};
+}
+
 namespace {
 
 // Only the head of the debug file counts: two short lines. Whatever sits in its place, a FIFO, a device or a
 // huge file, costs one bounded read.
 const unsigned kDebugHeadSize = 64;
+// Levels beyond these act as they do: every threshold lies far inside.
+const int kLevelBound = 1 << 20;
 
-// What the debug file said when last read. The watch tells when that may be stale, so an unchanged file is not
-// read again; the globals are still set from it at every report, as a direct write of them is overridden then.
-struct DebugFileState {
-    std::mutex lock;
-    bool bWatchTried = false;
-    int nWatch = -1;
-    bool bKnown = false;  // false: unreadable, the globals are left as they are
-    int nLevel = 1;
-    bool bAssert = false;
+struct DebugFileWatch {
+    std::mutex objReadLock;   // one read of the file at a time, and its publication
+    std::mutex objUsersLock;  // holds and releases
+    int nUsers = 0;
+    bool bAskEachReport = false;        // the last start failed: no retry before the last release
+    std::atomic<bool> bFailedUntold{false};  // the watcher stopped pushing; the next ask says so
 };
 
-DebugFileState& debugFileState()
+DebugFileWatch& debugFileWatch()
 {
-    static DebugFileState s_objState;
-    return s_objState;
+    static DebugFileWatch s_objWatch;
+    return s_objWatch;
 }
 
 // The line that starts at pos, without its end of line (and a carriage return before it); pos moves past it.
@@ -128,43 +133,98 @@ std::string headLine(const char* p_szHead, int p_nSize, int& p_nPos)
     return strLine;
 }
 
-void readDebugFile(DebugFileState& st)
+int packState(int p_nLevel, bool p_bAssert)
+{
+    if (p_nLevel > kLevelBound) p_nLevel = kLevelBound;
+    if (p_nLevel < -kLevelBound) p_nLevel = -kLevelBound;
+    return static_cast<int>(static_cast<unsigned>(p_nLevel) << sensordiag::kDebugStateLevelShift) |
+           sensordiag::kDebugStateKnown | (p_bAssert ? sensordiag::kDebugStateAssert : 0);
+}
+
+// The state the file gives now, without the pushed bit: a missing file is level 1, switch off; what cannot be
+// read is unknown.
+int readDebugFile()
 {
     char szHead[kDebugHeadSize];
     const int nSize = hostReadFileHead(kDebugFile, szHead, sizeof(szHead));
-    if (kHostFileMissing == nSize) {
-        st.bKnown = true;
-        st.nLevel = 1;
-        st.bAssert = false;
-        return;
-    }
-    if (nSize < 0) {
-        st.bKnown = false;
-        return;
-    }
+    if (kHostFileMissing == nSize) return packState(1, false);
+    if (nSize < 0) return 0;
     int nPos = 0;
     std::string strLine = headLine(szHead, nSize, nPos);
-    st.nLevel = strLine.empty() ? 1 : atoi(strLine.c_str());
+    const int nLevel = strLine.empty() ? 1 : atoi(strLine.c_str());
     strLine = headLine(szHead, nSize, nPos);
-    st.bAssert = !strLine.empty() && 0 != atoi(strLine.c_str());
-    st.bKnown = true;
+    return packState(nLevel, !strLine.empty() && 0 != atoi(strLine.c_str()));
+}
+
+void sayAskingEachReport(const char* p_szWhy)
+{
+    fprintf(stderr, "[sensor warn] %s %s: the debug level is read from the file at every report\n", kDebugFile,
+            p_szWhy);
+}
+
+// On the watcher's thread (or the thread that moved the flash root); in a forked child only the store.
+void onDebugFileEvent(void* p_pContext, HostFileWatchEvent p_eEvent)
+{
+    DebugFileWatch& w = *static_cast<DebugFileWatch*>(p_pContext);
+    if (kHostFileMayHaveChanged == p_eEvent) {
+        std::lock_guard<std::mutex> guard(w.objReadLock);
+        sensordiag::g_nDebugState.store(readDebugFile() | sensordiag::kDebugStatePushed, std::memory_order_release);
+        return;
+    }
+    sensordiag::g_nDebugState.store(0, std::memory_order_release);
+    if (kHostFileWatchFailed == p_eEvent) w.bFailedUntold.store(true);
 }
 
 }  // namespace
 
+namespace sensordiag {
+
+int askDebugState()
+{
+    DebugFileWatch& w = debugFileWatch();
+    if (w.bFailedUntold.exchange(false)) sayAskingEachReport("can no longer be watched");
+    // One lock over the read: a report on another thread never trusts a level being re-read.
+    std::lock_guard<std::mutex> guard(w.objReadLock);
+    const int nState = g_nDebugState.load(std::memory_order_acquire);
+    return 0 != (nState & kDebugStatePushed) ? nState : readDebugFile();
+}
+
+void holdDebugFileWatch()
+{
+    DebugFileWatch& w = debugFileWatch();
+    std::lock_guard<std::mutex> guard(w.objUsersLock);
+    // After a fork the count is the parent's, but the watcher is gone: the next hold starts one again.
+    const bool bStart = 0 == w.nUsers++ ? true : !w.bAskEachReport && !debugLevelPushed();
+    if (!bStart) return;
+    const int nErr = hostFileWatchStart(kDebugFile, &onDebugFileEvent, &w);
+    w.bAskEachReport = 0 != nErr;
+    if (0 != nErr) {
+        char szWhy[128];
+        snprintf(szWhy, sizeof(szWhy), "cannot be watched (%s)", strerror(nErr));
+        sayAskingEachReport(szWhy);
+    }
+}
+
+void releaseDebugFileWatch()
+{
+    DebugFileWatch& w = debugFileWatch();
+    std::lock_guard<std::mutex> guard(w.objUsersLock);
+    if (w.nUsers <= 0 || 0 != --w.nUsers) return;
+    hostFileWatchStop();
+    g_nDebugState.store(0, std::memory_order_release);
+    w.bAskEachReport = false;
+}
+
+bool debugLevelPushed()
+{
+    return 0 != (g_nDebugState.load(std::memory_order_acquire) & kDebugStatePushed);
+}
+
+}  // namespace sensordiag
+
 void updateDebugLevel()
 {
-    DebugFileState& st = debugFileState();
-    // One lock over the ask and the read: a report on another thread never trusts a level being re-read.
-    std::lock_guard<std::mutex> guard(st.lock);
-    if (!st.bWatchTried) {
-        st.bWatchTried = true;
-        st.nWatch = hostWatchFile(kDebugFile);
-    }
-    if (st.nWatch < 0 || 0 != hostWatchChanged(st.nWatch)) readDebugFile(st);
-    if (!st.bKnown) return;
-    g_nDebugLevel.store(st.nLevel, std::memory_order_relaxed);
-    g_bEnAssert.store(st.bAssert, std::memory_order_relaxed);
+    sensordiag::applyDebugState(sensordiag::askDebugState());
 }
 
 namespace sensordiag {
@@ -218,8 +278,7 @@ void checkFailed(const char* cond, const char* file, const char* func, int line,
 void trace(TraceKind kind, int colour, const char* file, const char* func, int line, const char* fmt, ...)
 {
     const TraceStyle& style = kTraceStyles[kind];
-    updateDebugLevel();
-    if (g_nDebugLevel.load(std::memory_order_relaxed) <= style.threshold) return;
+    file = baseName(file);
 
     // Printed straight from the format: a trace may be a whole document (the merged style dump).
     va_list args, logArgs;

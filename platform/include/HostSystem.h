@@ -14,13 +14,22 @@ int hostRemove(const char* path);
 // Flushes a directory's entries (after a rename into it).
 int hostSyncDir(const char* dir);
 
-// A watch on one file by name: tells, without blocking, whether the file may have been created, written,
-// replaced or removed since the last ask. A change made before an ask, by any thread or process, is seen by
-// that ask. A handle >= 0, or -1 when no watch can be kept (the caller then treats every ask as a change).
-int hostWatchFile(const char* path);
-// 1 when the file may have changed since the last ask (the first ask always answers 1), 0 when it has not.
-int hostWatchChanged(int handle);
-void hostUnwatch(int handle);
+// The process's one watcher of a file, which pushes its changes: a thread of the platform's own waits on the
+// change notification and calls p_fnEvent(p_pContext, kHostFileMayHaveChanged) each time the file may have been
+// created, written, replaced or removed (through a symbolic link too), within 1 ms of the change on a quiet
+// machine and within a bounded time under load, and once before the start returns. A call may come on another
+// thread than the watcher's (the simulator's root change), never two at once. In a child made by fork the
+// watcher is gone: the child's first act is p_fnEvent(p_pContext, kHostFileWatchLost), which must only store
+// atomics. kHostFileWatchFailed: the file can no longer be watched (a limit reached while re-arming), nothing
+// more is pushed. Asking needs no system call: the caller keeps what the calls told it.
+enum HostFileWatchEvent { kHostFileMayHaveChanged, kHostFileWatchLost, kHostFileWatchFailed };
+typedef void (*HostFileWatchFn)(void* p_pContext, HostFileWatchEvent p_eEvent);
+// 0 when the watcher runs (a start while it runs changes nothing and answers 0); otherwise the errno why none
+// can run (ENOSYS without the notification, EMFILE or ENOSPC at its limits), and nothing is called.
+int hostFileWatchStart(const char* path, HostFileWatchFn p_fnEvent, void* p_pContext);
+// Returns after the last call of p_fnEvent, with the watcher's thread ended and its descriptors closed.
+// Harmless when none runs.
+void hostFileWatchStop();
 
 // What hostReadFileHead answers beside a byte count.
 const int kHostFileMissing = -1;     // no such file

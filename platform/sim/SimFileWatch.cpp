@@ -1,14 +1,16 @@
-// File watches (inotify on the file's directory and on the file itself) and the bounded read of a file's head,
-// on paths resolved under the flash root.
+// The process's one file watcher (a thread waiting on inotify for the file's name, its inode and the hops of a
+// symbolic link) and the bounded read of a file's head, on paths resolved under the flash root.
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -24,149 +26,259 @@ namespace {
 const uint32_t kDirEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
                             IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 const uint32_t kFileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+// Links followed by hand, as the kernel bounds them.
+const int kMaxLinkHops = 8;
 
-// A forked child must not share its parent's event queue: reading it would take the parent's events.
-std::atomic<unsigned> g_nForkGeneration{0};
-void onForkChild()
-{
-    g_nForkGeneration.fetch_add(1);
-}
-const int g_nAtFork = pthread_atfork(nullptr, nullptr, &onForkChild);
-
-struct Watch {
-    std::string strPath;  // as given, resolved again when the root changes
-    int fd = -1;
-    int nDirWd = -1;
-    int nFileWd = -1;
-    bool bArmed = false;
-    bool bLink = false;  // the name is a symbolic link: its target's directory is not watched
-    unsigned nRootGeneration = 0;
-    unsigned nForkGeneration = 0;
-    bool bInUse = false;
+// A directory watched for one name in it.
+struct NameWatch {
+    int nWd;
+    std::string strName;
 };
 
-std::mutex g_objWatchLock;
-std::vector<Watch> g_vecWatches;
+struct Watcher {
+    bool bRunning = false;
+    pthread_t objThread;
+    int fdNotify = -1;
+    int fdWake = -1;  // written by the stop
+    std::string strPath;
+    HostFileWatchFn fnEvent = nullptr;
+    void* pContext = nullptr;
+    int nFileWd = -1;
+    std::vector<NameWatch> vecNames;
+};
 
-void disarm(Watch& w)
+Watcher g_objWatcher;
+// Start and stop, one at a time.
+std::mutex g_objLifeLock;
+// Arming and the calls of the event function: never two at once.
+std::mutex g_objArmLock;
+std::atomic<int> g_nFailErr{0};
+std::atomic<unsigned long> g_nHeadReads{0};
+
+std::string dirOf(const std::string& path)
 {
-    // After a fork the descriptor is the parent's too: it is left to the parent, only forgotten here.
-    if (w.fd >= 0 && w.nForkGeneration == g_nForkGeneration.load()) close(w.fd);
-    w.fd = -1;
-    w.nDirWd = -1;
-    w.nFileWd = -1;
-    w.bArmed = false;
+    const size_t nSlash = path.rfind('/');
+    return std::string::npos == nSlash ? "." : (0 == nSlash ? "/" : path.substr(0, nSlash));
 }
 
-// Watches are set before the caller reads the file, so a change after this is always seen by a later ask.
-void arm(Watch& w)
+std::string nameOf(const std::string& path)
+{
+    const size_t nSlash = path.rfind('/');
+    return std::string::npos == nSlash ? path : path.substr(nSlash + 1);
+}
+
+// Watches the directory of path for its name; a missing directory is watched from its nearest existing
+// ancestor, for the name that would lead to it. False when no watch can be added.
+bool watchName(Watcher& w, const std::string& path)
+{
+    std::string strDir = dirOf(path), strName = nameOf(path);
+    for (;;) {
+        const int nWd = inotify_add_watch(w.fdNotify, strDir.c_str(), kDirEvents);
+        if (nWd >= 0) {
+            w.vecNames.push_back(NameWatch{nWd, strName});
+            return true;
+        }
+        if ((ENOENT != errno && ENOTDIR != errno) || "/" == strDir || "." == strDir) return false;
+        strName = nameOf(strDir);
+        strDir = dirOf(strDir);
+    }
+}
+
+void disarm(Watcher& w)
+{
+    for (const NameWatch& n : w.vecNames) inotify_rm_watch(w.fdNotify, n.nWd);
+    if (w.nFileWd >= 0) inotify_rm_watch(w.fdNotify, w.nFileWd);
+    w.vecNames.clear();
+    w.nFileWd = -1;
+}
+
+// The watches are set before the file is read, so a change after the read is always seen. False when the
+// name itself cannot be watched.
+bool arm(Watcher& w)
 {
     disarm(w);
-    w.nRootGeneration = sim::detail::rootGeneration();
-    w.nForkGeneration = g_nForkGeneration.load();
-    const std::string strResolved = sim::resolve(w.strPath);
-    const size_t nSlash = strResolved.rfind('/');
-    const std::string strDir = std::string::npos == nSlash ? "." : (0 == nSlash ? "/" : strResolved.substr(0, nSlash));
-    w.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (w.fd < 0) return;
-    w.nDirWd = inotify_add_watch(w.fd, strDir.c_str(), kDirEvents);
-    if (w.nDirWd < 0) {
-        disarm(w);
-        return;
+    // An injected failure stands for the limit of watches reached.
+    if (const int nFail = g_nFailErr.load()) {
+        errno = nFail;
+        return false;
     }
-    // Missing now is fine: its creation shows in the directory.
-    w.nFileWd = inotify_add_watch(w.fd, strResolved.c_str(), kFileEvents);
-    struct stat st;
-    w.bLink = 0 == lstat(strResolved.c_str(), &st) && S_ISLNK(st.st_mode);
-    w.bArmed = true;
+    std::string strHop = sim::resolve(w.strPath);
+    if (!watchName(w, strHop)) return false;
+    // Missing now is fine: its creation shows in the directory. Through a link this is the target's inode.
+    w.nFileWd = inotify_add_watch(w.fdNotify, strHop.c_str(), kFileEvents);
+    // A link's target may be replaced in its own directory: each hop's name is watched there.
+    for (int i = 0; i < kMaxLinkHops; ++i) {
+        struct stat st;
+        if (0 != lstat(strHop.c_str(), &st) || !S_ISLNK(st.st_mode)) break;
+        char szTarget[PATH_MAX];
+        const ssize_t n = readlink(strHop.c_str(), szTarget, sizeof(szTarget) - 1);
+        if (n <= 0) break;
+        szTarget[n] = '\0';
+        strHop = '/' == szTarget[0] ? std::string(szTarget) : dirOf(strHop) + "/" + szTarget;
+        if (!watchName(w, strHop)) break;
+    }
+    return true;
 }
 
-// Reads every pending event: true when one concerns the watched name or file, or events were lost.
-bool drain(Watch& w, const std::string& strName)
+// Reads every pending event: true when one concerns a watched name or the file, or events were lost.
+bool drain(Watcher& w)
 {
     bool bChanged = false;
     alignas(struct inotify_event) char buf[4096];
     for (;;) {
-        ssize_t n = read(w.fd, buf, sizeof(buf));
+        const ssize_t n = read(w.fdNotify, buf, sizeof(buf));
         if (n < 0 && EINTR == errno) continue;
-        if (n <= 0) {
-            if (n < 0 && EAGAIN != errno) w.bArmed = false;
-            break;
-        }
+        if (n <= 0) break;
         for (ssize_t pos = 0; pos < n;) {
             const struct inotify_event* ev = reinterpret_cast<const struct inotify_event*>(buf + pos);
             pos += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
             if (ev->mask & IN_Q_OVERFLOW) bChanged = true;
             if (ev->wd == w.nFileWd) bChanged = true;
-            if (ev->wd == w.nDirWd) {
-                if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-                    bChanged = true;
-                    w.bArmed = false;
-                } else if (ev->len > 0 && strName == ev->name) {
-                    bChanged = true;
-                }
+            for (const NameWatch& nw : w.vecNames) {
+                if (ev->wd != nw.nWd) continue;
+                if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) bChanged = true;
+                if (ev->len > 0 && nw.strName == ev->name) bChanged = true;
             }
         }
     }
     return bChanged;
 }
 
-std::string baseName(const std::string& path)
+// Re-arms and tells; a name that can no longer be watched ends the pushing.
+void rearmAndTell(Watcher& w)
 {
-    const size_t nSlash = path.rfind('/');
-    return std::string::npos == nSlash ? path : path.substr(nSlash + 1);
+    if (arm(w))
+        w.fnEvent(w.pContext, kHostFileMayHaveChanged);
+    else
+        w.fnEvent(w.pContext, kHostFileWatchFailed);
 }
+
+void* watchLoop(void*)
+{
+    Watcher& w = g_objWatcher;
+    for (;;) {
+        struct pollfd afd[2] = {{w.fdNotify, POLLIN, 0}, {w.fdWake, POLLIN, 0}};
+        const int n = poll(afd, 2, -1);
+        if (n < 0 && EINTR == errno) continue;
+        if (n < 0 || 0 != afd[1].revents) break;
+        if (afd[0].revents & POLLIN) {
+            std::lock_guard<std::mutex> guard(g_objArmLock);
+            if (drain(w)) rearmAndTell(w);
+        }
+        if (afd[0].revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+    }
+    return nullptr;
+}
+
+void closeDescriptors(Watcher& w)
+{
+    if (w.fdNotify >= 0) close(w.fdNotify);
+    if (w.fdWake >= 0) close(w.fdWake);
+    w.fdNotify = -1;
+    w.fdWake = -1;
+    w.nFileWd = -1;
+    w.vecNames.clear();
+}
+
+// The child of a fork has no watcher thread: its copies of the descriptors are closed (the parent's stay) and
+// the owner is told to ask for itself.
+void forkPrepare()
+{
+    g_objLifeLock.lock();
+    g_objArmLock.lock();
+}
+void forkParent()
+{
+    g_objArmLock.unlock();
+    g_objLifeLock.unlock();
+}
+void forkChild()
+{
+    Watcher& w = g_objWatcher;
+    if (w.bRunning) {
+        w.bRunning = false;
+        closeDescriptors(w);
+        w.fnEvent(w.pContext, kHostFileWatchLost);
+    }
+    g_objArmLock.unlock();
+    g_objLifeLock.unlock();
+}
+const int g_nAtFork = pthread_atfork(&forkPrepare, &forkParent, &forkChild);
 
 }  // namespace
 
-int hostWatchFile(const char* path)
+namespace sim {
+void fileWatchFail(int err)
 {
-    if (nullptr == path || '\0' == path[0]) return -1;
+    g_nFailErr.store(err);
+}
+
+unsigned long fileHeadReads()
+{
+    return g_nHeadReads.load();
+}
+
+namespace detail {
+void fileWatchRootMoved()
+{
+    std::lock_guard<std::mutex> guard(g_objArmLock);
+    if (g_objWatcher.bRunning) rearmAndTell(g_objWatcher);
+}
+}  // namespace detail
+}  // namespace sim
+
+int hostFileWatchStart(const char* path, HostFileWatchFn p_fnEvent, void* p_pContext)
+{
+    if (nullptr == path || '\0' == path[0] || nullptr == p_fnEvent) return EINVAL;
     (void)g_nAtFork;
-    std::lock_guard<std::mutex> guard(g_objWatchLock);
-    size_t i = 0;
-    while (i < g_vecWatches.size() && g_vecWatches[i].bInUse) ++i;
-    if (i == g_vecWatches.size()) g_vecWatches.emplace_back();
-    Watch& w = g_vecWatches[i];
-    w = Watch();
-    w.strPath = path;
-    w.bInUse = true;
-    return static_cast<int>(i);
+    std::lock_guard<std::mutex> life(g_objLifeLock);
+    Watcher& w = g_objWatcher;
+    if (w.bRunning) return 0;
+    if (const int nFail = g_nFailErr.load()) return nFail;
+    w.fdNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (w.fdNotify < 0) return errno;
+    w.fdWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int nErr = w.fdWake < 0 ? errno : 0;
+    if (0 == nErr) {
+        std::lock_guard<std::mutex> guard(g_objArmLock);
+        w.strPath = path;
+        w.fnEvent = p_fnEvent;
+        w.pContext = p_pContext;
+        if (arm(w)) {
+            w.bRunning = true;
+            w.fnEvent(w.pContext, kHostFileMayHaveChanged);
+        } else {
+            nErr = errno ? errno : EINVAL;
+        }
+    }
+    if (0 == nErr) {
+        nErr = pthread_create(&w.objThread, nullptr, &watchLoop, nullptr);
+        if (0 != nErr) {
+            std::lock_guard<std::mutex> guard(g_objArmLock);
+            w.bRunning = false;
+        }
+    }
+    if (0 != nErr) closeDescriptors(w);
+    return nErr;
 }
 
-int hostWatchChanged(int handle)
+void hostFileWatchStop()
 {
-    std::lock_guard<std::mutex> guard(g_objWatchLock);
-    if (handle < 0 || static_cast<size_t>(handle) >= g_vecWatches.size() || !g_vecWatches[handle].bInUse) return 1;
-    Watch& w = g_vecWatches[handle];
-    if (!w.bArmed || w.nRootGeneration != sim::detail::rootGeneration() ||
-        w.nForkGeneration != g_nForkGeneration.load()) {
-        arm(w);
-        return 1;
+    std::lock_guard<std::mutex> life(g_objLifeLock);
+    Watcher& w = g_objWatcher;
+    if (!w.bRunning) return;
+    const uint64_t nOne = 1;
+    while (write(w.fdWake, &nOne, sizeof(nOne)) < 0 && EINTR == errno) {
     }
-    // The common case is one query of the queue's length.
-    int nPending = 0;
-    if (0 != ioctl(w.fd, FIONREAD, &nPending)) {
-        arm(w);
-        return 1;
-    }
-    if (nPending > 0 && (drain(w, baseName(w.strPath)) || !w.bArmed)) {
-        arm(w);
-        return 1;
-    }
-    return w.bLink ? 1 : 0;
-}
-
-void hostUnwatch(int handle)
-{
-    std::lock_guard<std::mutex> guard(g_objWatchLock);
-    if (handle < 0 || static_cast<size_t>(handle) >= g_vecWatches.size()) return;
-    disarm(g_vecWatches[handle]);
-    g_vecWatches[handle].bInUse = false;
+    pthread_join(w.objThread, nullptr);
+    std::lock_guard<std::mutex> guard(g_objArmLock);
+    w.bRunning = false;
+    closeDescriptors(w);
 }
 
 int hostReadFileHead(const char* path, char* buf, unsigned size)
 {
+    g_nHeadReads.fetch_add(1, std::memory_order_relaxed);
     if (nullptr == path || (nullptr == buf && size > 0)) return kHostFileUnreadable;
     // Non-blocking: opening a FIFO with no writer must not wait for one.
     int fd = open(sim::resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -40,9 +40,12 @@ void setRoot(const std::string& dir)
     std::string strRoot = dir;
     // "/" and "dir/" name the same tree as "" and "dir"; a kept slash would double every path.
     while (!strRoot.empty() && '/' == strRoot.back()) strRoot.pop_back();
-    std::lock_guard<std::mutex> guard(g_objRootLock);
-    g_strRoot = strRoot;
-    g_nRootGeneration.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> guard(g_objRootLock);
+        g_strRoot = strRoot;
+        g_nRootGeneration.fetch_add(1);
+    }
+    detail::fileWatchRootMoved();
 }
 
 std::string resolve(const std::string& path)

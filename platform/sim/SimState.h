@@ -10,6 +10,8 @@ namespace detail {
 std::string root();
 // Counts root changes, so that what was resolved under an earlier root is known to be stale.
 unsigned rootGeneration();
+// The file watcher re-arms under the new root and tells its owner, before setRoot returns.
+void fileWatchRootMoved();
 
 // Sleeps for the span; on a GThread's own thread the wait ends early when the thread is asked to stop.
 void pacingWait(std::chrono::duration<double> span);

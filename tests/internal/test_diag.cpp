@@ -1,13 +1,15 @@
 // Checks and traces: levels from the debug file, console texts, error-log records, the abort.
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,6 +55,7 @@ void notice()
 
 struct LevelRow {
     const char* debugFile;  // null: no file
+    int level;              // what the globals then hold
     bool check, warn, dbg, info;
 };
 
@@ -64,10 +67,12 @@ protected:
 TEST_F(DiagTest, DebugFileDecidesWhatPrints)
 {
     const LevelRow rows[] = {
-        {nullptr, true, false, false, false}, {"-1\n", false, false, false, false}, {"0\n", true, false, false, false},
-        {"3\n", true, false, false, false},   {"4\n", true, true, false, false},    {"5\n", true, true, false, false},
-        {"6\n0\n", true, true, true, false},  {"7\n", true, true, true, true},      {"\n", true, false, false, false},
-        {"abc\n", true, false, false, false},
+        {nullptr, 1, true, false, false, false},   {"-1\n", -1, false, false, false, false},
+        {"0\n", 0, true, false, false, false},      {"3\n", 3, true, false, false, false},
+        {"4\n", 4, true, true, false, false},       {"5\n", 5, true, true, false, false},
+        {"6\n0\n", 6, true, true, true, false},     {"7\n", 7, true, true, true, true},
+        {"\n", 1, true, false, false, false},       {"\r\n0\n", 1, true, false, false, false},
+        {"abc\n", 0, true, false, false, false},
     };
     for (const LevelRow& r : rows) {
         SCOPED_TRACE(r.debugFile ? r.debugFile : "(no file)");
@@ -84,6 +89,7 @@ TEST_F(DiagTest, DebugFileDecidesWhatPrints)
             info();
             plain();
         });
+        EXPECT_EQ(r.level, g_nDebugLevel.load());
         EXPECT_EQ(r.check, out.find("m(0)") != std::string::npos);
         EXPECT_EQ(r.warn, out.find("[sensor warn]") != std::string::npos);
         EXPECT_EQ(r.warn, out.find("w(1)") != std::string::npos);
@@ -174,50 +180,89 @@ TEST_F(DiagTest, DebugFileIsReReadAtEveryReport)
     EXPECT_FALSE(g_bEnAssert.load());
 }
 
-// Each way the debug file can change acts at the very next report, with no pause between the change and it.
-TEST_F(DiagTest, EveryKindOfChangeActsAtTheNextReport)
+// Reports as while a controller runs: the watcher pushes the level. A machine that cannot give one (no
+// notification, or its limit reached by other processes) is said to be so, and nothing is judged on it.
+class DiagWatchTest : public DiagTest {
+protected:
+    void SetUp() override
+    {
+        sensordiag::holdDebugFileWatch();
+        m_bHeld = true;
+        if (!sensordiag::debugLevelPushed())
+            GTEST_SKIP() << "NOT JUDGED: this machine gives no file watcher now (stderr says why); the pushed "
+                            "debug level cannot be tested here";
+    }
+    void TearDown() override
+    {
+        if (m_bHeld) sensordiag::releaseDebugFileWatch();
+    }
+
+private:
+    bool m_bHeld = false;
+};
+
+// With the watcher the level acts at the first report after it saw the change, so the test waits for that with
+// a deadline; without one, at the very next report.
+void expectLevelActs(int p_nLevel, bool p_bWatched)
+{
+    if (p_bWatched) awaitDebugLevel(p_nLevel, false);
+    std::string out = captureStdout([] { dbg(); });
+    EXPECT_EQ(p_nLevel, g_nDebugLevel.load());
+    EXPECT_EQ(p_nLevel > 5, out.find("d(2)") != std::string::npos) << out;
+}
+
+// Each way the debug file can change acts; neighbouring levels differ, so each change is seen on its own.
+void everyKindOfChangeActs(const FlashRoot& root, bool p_bWatched)
 {
     const std::string strFile = root.path("/tmp/Debug.sign");
     struct Change {
         const char* what;
         std::function<void()> apply;
-        bool dbgAfter;  // a debug trace prints after the change
+        int level;  // after the change
     };
+    auto writeRaw = [&](const char* text) { std::ofstream(strFile, std::ios::binary | std::ios::trunc) << text; };
     const Change changes[] = {
-        {"created", [&] { setDebugFile(root, 6); }, true},
-        {"rewritten in place", [&] { setDebugFile(root, 1); }, false},
-        {"rewritten, same size", [&] { setDebugFile(root, 7); }, true},
+        {"created", [&] { writeRaw("6\n"); }, 6},
+        {"rewritten in place", [&] { writeRaw("1\n"); }, 1},
+        {"rewritten, same size", [&] { writeRaw("7\n"); }, 7},
         {"appended to without truncation",
          [&] {
-             std::ofstream(strFile, std::ios::binary | std::ios::trunc) << "2";
+             writeRaw("2");
              dbg();
              std::ofstream(strFile, std::ios::binary | std::ios::app) << "7\n";
          },
-         true},
-        {"removed", [&] { removeDebugFile(root); }, false},
+         27},
+        {"removed", [&] { std::filesystem::remove(strFile); }, 1},
         {"replaced by a rename",
          [&] {
              root.write("/tmp/Debug.sign.new", "6\n");
              std::filesystem::rename(strFile + ".new", strFile);
          },
-         true},
-        {"renamed away", [&] { std::filesystem::rename(strFile, strFile + ".old"); }, false},
-        {"renamed back", [&] { std::filesystem::rename(strFile + ".old", strFile); }, true},
-        {"truncated to empty", [&] { std::filesystem::resize_file(strFile, 0); }, false},
+         6},
+        {"renamed away", [&] { std::filesystem::rename(strFile, strFile + ".old"); }, 1},
+        {"renamed back", [&] { std::filesystem::rename(strFile + ".old", strFile); }, 6},
+        {"truncated to empty", [&] { std::filesystem::resize_file(strFile, 0); }, 1},
     };
     removeDebugFile(root);
-    EXPECT_EQ("", captureStdout([] { dbg(); }));
+    expectLevelActs(1, p_bWatched);
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        std::string out = captureStdout([&] {
-            c.apply();
-            dbg();
-        });
-        EXPECT_EQ(c.dbgAfter, out.find("d(2)") != std::string::npos) << out;
+        captureStdout([&] { c.apply(); });
+        expectLevelActs(c.level, p_bWatched);
     }
 }
 
-TEST_F(DiagTest, ChangesActAtTheNextReportOnEveryThreadAndUnderANewRoot)
+TEST_F(DiagTest, EveryKindOfChangeActsAtTheNextReport)
+{
+    everyKindOfChangeActs(root, false);
+}
+
+TEST_F(DiagWatchTest, EveryKindOfChangeActsOnceTheWatcherSawIt)
+{
+    everyKindOfChangeActs(root, true);
+}
+
+void changesActOnEveryThreadAndUnderANewRoot(const FlashRoot& root)
 {
     auto dbgOnOtherThread = [] {
         std::string out;
@@ -238,7 +283,7 @@ TEST_F(DiagTest, ChangesActAtTheNextReportOnEveryThreadAndUnderANewRoot)
     g_nDebugLevel = -1;
     EXPECT_NE(std::string::npos, captureStdout([] { dbg(); }).find("d(2)"));
 
-    // Another flash root has its own debug file.
+    // Another flash root has its own debug file, in force as soon as the root is.
     {
         FlashRoot other;
         EXPECT_EQ("", captureStdout([] { dbg(); }));
@@ -250,60 +295,186 @@ TEST_F(DiagTest, ChangesActAtTheNextReportOnEveryThreadAndUnderANewRoot)
     EXPECT_EQ("", captureStdout([] { info(); }));
 }
 
+TEST_F(DiagTest, ChangesActAtTheNextReportOnEveryThreadAndUnderANewRoot)
+{
+    changesActOnEveryThreadAndUnderANewRoot(root);
+}
+
+TEST_F(DiagWatchTest, ChangesActOnEveryThreadAndUnderANewRoot)
+{
+    changesActOnEveryThreadAndUnderANewRoot(root);
+}
+
 // The file is read once after a change and not again while it stays as it is.
-TEST_F(DiagTest, UnchangedDebugFileIsNotReadAgain)
+TEST_F(DiagWatchTest, UnchangedDebugFileIsNotReadAgain)
 {
     setDebugFile(root, 6);
-    captureStdout([] { dbg(); });
-    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_LE(0, fd);
-    ASSERT_LE(0, inotify_add_watch(fd, root.path("/tmp/Debug.sign").c_str(), IN_OPEN | IN_ACCESS));
+    const unsigned long nReads = sim::fileHeadReads();
     std::string out = captureStdout([] {
         for (int i = 0; i < 100; ++i) dbg();
     });
     EXPECT_NE(std::string::npos, out.find("d(2)"));
-    char buf[4096];
-    EXPECT_GT(0, read(fd, buf, sizeof(buf))) << "the debug file was opened or read";
+    EXPECT_EQ(nReads, sim::fileHeadReads()) << "the debug file was read while unchanged";
     setDebugFile(root, 1);
-    captureStdout([] { dbg(); });
-    EXPECT_LT(0, read(fd, buf, sizeof(buf))) << "a changed file is read";
-    close(fd);
+    EXPECT_LT(nReads, sim::fileHeadReads()) << "a changed file is read";
 }
 
-// Whatever stands at the debug file's path, a report costs one bounded read and never blocks.
+// A link's target is watched where it lives: rewritten, replaced, removed, created again or swapped for
+// another, the level follows it.
+TEST_F(DiagWatchTest, ALinkedDebugFileActsWhenItsTargetChanges)
+{
+    const std::string strFile = root.path("/tmp/Debug.sign");
+    const std::string strTarget = root.path("/mnt/mtd/debugtarget/level");
+    root.write("/mnt/mtd/debugtarget/level", "6\n");
+    root.write("/mnt/mtd/debugtarget/other", "3\n");
+    removeDebugFile(root);
+    std::filesystem::create_symlink(strTarget, strFile);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        int level;
+    };
+    const Change changes[] = {
+        {"linked", [] {}, 6},
+        {"target rewritten in place", [&] { root.write("/mnt/mtd/debugtarget/level", "1\n"); }, 1},
+        {"target replaced by a rename",
+         [&] {
+             root.write("/mnt/mtd/debugtarget/level.new", "7\n");
+             std::filesystem::rename(strTarget + ".new", strTarget);
+         },
+         7},
+        {"target removed", [&] { std::filesystem::remove(strTarget); }, 1},
+        {"target created again", [&] { root.write("/mnt/mtd/debugtarget/level", "6\n"); }, 6},
+        {"link swapped for one to another target",
+         [&] {
+             std::filesystem::create_symlink(root.path("/mnt/mtd/debugtarget/other"), strFile + ".new");
+             std::filesystem::rename(strFile + ".new", strFile);
+         },
+         3},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        expectLevelActs(c.level, true);
+    }
+}
+
+// The child of a fork has no watcher thread: its reports ask the file, and a bring-up there starts a watcher of
+// its own. The parent's watcher goes on.
+TEST_F(DiagWatchTest, AForkedChildHasAWorkingLevelSource)
+{
+    setDebugFile(root, 6);
+    const std::string strFile = root.path("/tmp/Debug.sign");
+    fflush(stdout);
+    const pid_t pid = fork();
+    ASSERT_LE(0, pid);
+    if (0 == pid) {
+        int nFaults = 0;
+        if (sensordiag::debugLevelPushed()) nFaults |= 1;
+        std::ofstream(strFile, std::ios::trunc) << "7\n";
+        updateDebugLevel();
+        if (7 != g_nDebugLevel.load()) nFaults |= 2;
+        sensordiag::holdDebugFileWatch();
+        if (!sensordiag::debugLevelPushed()) nFaults |= 4;
+        std::ofstream(strFile, std::ios::trunc) << "2\n";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (updateDebugLevel(), 2 != g_nDebugLevel.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (2 != g_nDebugLevel.load()) nFaults |= 8;
+        _exit(nFaults);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(pid, waitpid(pid, &nStatus, 0));
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(0, WEXITSTATUS(nStatus)) << "1: child still pushed, 2: child's report missed the file, "
+                                          "4: no watcher in the child, 8: the child's watcher missed a change";
+    EXPECT_TRUE(sensordiag::debugLevelPushed());
+    setDebugFile(root, 1);
+    expectLevelActs(1, true);
+}
+
+// Where no watcher can run, reports ask the file each time, as without a controller, and the hold says so
+// once on stderr.
+TEST_F(DiagTest, WithoutAWatcherReportsAskTheFileAndTheHoldSaysSoOnce)
+{
+    sim::fileWatchFail(EMFILE);
+    testing::internal::CaptureStderr();
+    sensordiag::holdDebugFileWatch();
+    sensordiag::holdDebugFileWatch();
+    const std::string strErr = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(sensordiag::debugLevelPushed());
+    const std::string strSaid =
+        std::string("/tmp/Debug.sign cannot be watched (") + strerror(EMFILE) + "): the debug level is read";
+    const size_t nAt = strErr.find(strSaid);
+    EXPECT_NE(std::string::npos, nAt) << strErr;
+    EXPECT_EQ(std::string::npos, strErr.find(strSaid, nAt + 1)) << strErr;
+    everyKindOfChangeActs(root, false);
+    sensordiag::releaseDebugFileWatch();
+    sensordiag::releaseDebugFileWatch();
+    sim::fileWatchFail(0);
+}
+
+// A watcher that can no longer watch (a limit reached while re-arming after a change) stops pushing; the next
+// report says so once and from then on asks the file.
+TEST_F(DiagWatchTest, AWatcherThatLosesItsWatchFallsBackAndSaysSoOnce)
+{
+    sim::fileWatchFail(ENOSPC);
+    testing::internal::CaptureStderr();
+    setDebugFile(root, 6);
+    captureStdout([] {
+        for (int i = 0; i < 10; ++i) dbg();
+    });
+    const std::string strErr = testing::internal::GetCapturedStderr();
+    sim::fileWatchFail(0);
+    EXPECT_FALSE(sensordiag::debugLevelPushed());
+    const std::string strSaid = "/tmp/Debug.sign can no longer be watched: the debug level is read";
+    const size_t nAt = strErr.find(strSaid);
+    EXPECT_NE(std::string::npos, nAt) << strErr;
+    EXPECT_EQ(std::string::npos, strErr.find(strSaid, nAt + 1)) << strErr;
+    everyKindOfChangeActs(root, false);
+}
+
+// Whatever stands at the debug file's path, a report costs one bounded read and never blocks; what is not a
+// regular file leaves the level as it was.
 TEST_F(DiagTest, DebugFileReadIsBoundedAndRegularFilesOnly)
 {
     const std::string strFile = root.path("/tmp/Debug.sign");
     struct Case {
         const char* what;
         std::function<void()> make;
-        bool dbgPrints;
+        int level;  // after it: 6 is the level before, kept
     };
     const Case cases[] = {
-        {"a FIFO without a writer", [&] { ASSERT_EQ(0, mkfifo(strFile.c_str(), 0644)); }, false},
-        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", strFile); }, false},
-        {"a directory", [&] { std::filesystem::create_directory(strFile); }, false},
+        {"a FIFO without a writer", [&] { ASSERT_EQ(0, mkfifo(strFile.c_str(), 0644)); }, 6},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", strFile); }, 6},
+        {"a link to /dev/null", [&] { std::filesystem::create_symlink("/dev/null", strFile); }, 6},
+        {"a directory", [&] { std::filesystem::create_directory(strFile); }, 6},
         {"10 MB without a line end",
          [&] {
              std::ofstream out(strFile, std::ios::binary);
-             out << "6";
+             out << "1";
              out << std::string(10 << 20, ' ');
          },
-         true},
-        {"a link to a regular file", [&] { setDebugFile(root, 6); }, true},
+         1},
+        {"a link to a regular file",
+         [&] {
+             root.write("/tmp/target", "1\n");
+             std::filesystem::create_symlink(root.path("/tmp/target"), strFile);
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ec;
         std::filesystem::remove_all(strFile, ec);
-        setDebugFile(root, 1);  // a known level before: what is not a regular file leaves it
-        dbg();
+        setDebugFile(root, 6);
         std::filesystem::remove(strFile, ec);
         c.make();
         auto t0 = std::chrono::steady_clock::now();
         std::string out = captureStdout([] { dbg(); });
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
-        EXPECT_EQ(c.dbgPrints, out.find("d(2)") != std::string::npos);
+        EXPECT_EQ(c.level, g_nDebugLevel.load());
+        EXPECT_EQ(c.level > 5, out.find("d(2)") != std::string::npos);
     }
 
     // A link's target changing is a change of the debug file too.

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -120,16 +122,32 @@ void FlashRoot::remove(const std::string& flashPath) const
     fs::remove(path(flashPath), ec);
 }
 
+bool awaitDebugLevel(int level, bool enAssert)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        updateDebugLevel();
+        if (level == g_nDebugLevel.load() && enAssert == g_bEnAssert.load()) return true;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "debug level " << level << " (assertions " << enAssert << ") not in force after 10 s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 void setDebugFile(const FlashRoot& root, int level, int enAssert)
 {
     std::string text = std::to_string(level) + "\n";
     if (enAssert >= 0) text += std::to_string(enAssert) + "\n";
     root.write("/tmp/Debug.sign", text);
+    awaitDebugLevel(level, enAssert > 0);
 }
 
 void removeDebugFile(const FlashRoot& root)
 {
     root.remove("/tmp/Debug.sign");
+    awaitDebugLevel(1, false);
 }
 
 std::string profileDir(const std::string& profile)

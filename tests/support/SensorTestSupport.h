@@ -51,8 +51,11 @@ private:
 };
 
 // Writes "/tmp/Debug.sign" with the level and, when given, the assertion switch; level INT_MIN removes it.
+// Both return once the level acts (with a controller running, once the watcher has seen the file).
 void setDebugFile(const FlashRoot& root, int level, int enAssert = -1);
 void removeDebugFile(const FlashRoot& root);
+// Reports until the level and switch are in force, at most 10 s; a test failure and false when they are not.
+bool awaitDebugLevel(int level, bool enAssert);
 
 // Source tree path of a device profile.
 std::string profileDir(const std::string& profile);

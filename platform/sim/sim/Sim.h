@@ -173,6 +173,11 @@ void clearFileFailure();
 // Seeds the draw of the names QVFile::openUnique gives its temporaries (random by default), so that a test can
 // tell the next name and plant something there first.
 void seedTemporaryNames(unsigned seed);
+// The file watcher (hostFileWatchStart): err != 0 makes every start fail with that errno (EMFILE as at the
+// notification's limit, ENOSYS as without it) until fileWatchFail(0).
+void fileWatchFail(int err);
+// Reads of a file's head (hostReadFileHead) since the process started, whatever their outcome.
+unsigned long fileHeadReads();
 
 // Host shell commands passed to sy_system: the texts exactly as passed, in order
 // (they are also run, with their paths resolved inside the flash root)

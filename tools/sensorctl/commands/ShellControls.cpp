@@ -1,8 +1,10 @@
 // The simulated camera's controls, in the shell only: the clock, the day/night state, one sensor pass, the ISP
 // calls and video notices since the last look, injected ISP failures, the debug level and the flash's files.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "SensorKeyInfo.h"
 #include "core/Command.h"
@@ -17,6 +19,18 @@ namespace fs = std::filesystem;
 
 namespace sensorctl {
 namespace {
+
+// While a channel runs, the library takes the level from its watcher of the file: the next command must see
+// the new level, so wait for it (bounded: a level beyond what the library keeps never shows as written).
+void awaitDebugLevel(int p_nLevel)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        updateDebugLevel();
+        if (p_nLevel == g_nDebugLevel.load() || std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
 
 CommandRun setupTime(CLI::App& p_objSub)
 {
@@ -150,7 +164,9 @@ CommandRun setupDebug(CLI::App& p_objSub)
         const std::string strPath = p_objContext.session().hostPath(kDebugFile);
         std::ofstream objOut(strPath, std::ios::trunc);
         objOut << *pLevel << "\n0\n";
+        objOut.close();
         if (!objOut) throw failure("cannot write " + std::string(kDebugFile));
+        awaitDebugLevel(*pLevel);
         if (p_objContext.json()) p_objContext.printJson({{"debug_level", *pLevel}});
         return kExitOk;
     };
