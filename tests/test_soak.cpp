@@ -54,6 +54,9 @@ void soak(const char* p_szWhat, const std::vector<sim::VideoModule*>& p_vecVideo
         sim::clearIspCalls();
         for (sim::VideoModule* pVideo : p_vecVideos) pVideo->clearNotices();
     };
+    // Nothing runs yet: after a cycle's last uinit the process holds what it held before the first bring-up
+    // (the debug file's watcher, its thread and descriptors, gone with the last channel).
+    const ProcessUsage stBefore = processUsage();
     for (int i = 0; i < 3; ++i) cycle(i);
     const int nCycles = soakCycles();
     ProcessUsage stMid = processUsage();
@@ -63,8 +66,10 @@ void soak(const char* p_szWhat, const std::vector<sim::VideoModule*>& p_vecVideo
     }
     const ProcessUsage stEnd = processUsage();
     EXPECT_EQ(stMid.descriptors, stEnd.descriptors);
+    EXPECT_EQ(stBefore.descriptors, stEnd.descriptors) << "descriptors left after the last uinit";
     if (kProcessIsTheProgram) {
         EXPECT_EQ(stMid.threads, stEnd.threads);
+        EXPECT_EQ(stBefore.threads, stEnd.threads) << "threads left after the last uinit";
     }
     EXPECT_LE(stEnd.heap, stMid.heap + kHeapSlack);
     if (kProcessIsTheProgram && freedMemoryIsReused()) {
