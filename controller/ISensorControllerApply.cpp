@@ -43,11 +43,19 @@ int ISensorController::applyParameters(KeyVal* p_pKeyval, u32 p_nKeyValNum, bool
     KeyVal* const pCurRow = schemeRow(nCur);
     u32 nUnused = 0;
     const int nLightTypePos = pCurRow ? getKeyValFromCache(nCur, KEY_LIGHT_TYPE, nUnused) : -1;
+    // So is the row a record is compared with (during a switch, the one in force before it); a scheme
+    // without a row is left to isKeyValSame, which reports it.
+    const u32 nSameScheme =
+        static_cast<u32>((m_byStatus.load() & STATUS_SWITCHING) ? m_nLastScheme.load() : m_nCurScheme.load());
+    const KeyVal* const pSameRow = schemeRow(nSameScheme);
 
     for (u32 i = 0; i < p_nKeyValNum; ++i) {
         KeyVal& stRec = p_pKeyval[i];
         const u32 nKey = stRec.key;
-        if (p_bSave && isKeyValSame(stRec)) continue;
+        if (p_bSave) {
+            const int nSamePos = pSameRow ? rowKeyPos(nSameScheme, pSameRow, nKey) : -1;
+            if (pSameRow ? nSamePos >= 0 && pSameRow[nSamePos].value == stRec.value : isKeyValSame(stRec)) continue;
+        }
 
         // Keys of the thermal direct path, stored-only keys and the scheme mode are never looked up in the map.
         const KeyCmdEntry* pFacts = keyCatalogueRow(nKey);
