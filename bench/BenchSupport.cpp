@@ -1,9 +1,12 @@
 #include "BenchSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 namespace bench {
 
@@ -54,10 +57,38 @@ void Camera::down()
     m_bUp = false;
 }
 
+namespace {
+// Threads that keep every core busy for the whole run, floors included: SENSOR_BENCH_BUSY_THREADS of them.
+class BusyThreads {
+public:
+    explicit BusyThreads(int p_nCount)
+    {
+        for (int i = 0; i < p_nCount; ++i)
+            m_vecThreads.emplace_back([this] {
+                unsigned long n = 0;
+                while (!m_bStop.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++n);
+            });
+    }
+    ~BusyThreads()
+    {
+        m_bStop = true;
+        for (std::thread& th : m_vecThreads) th.join();
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::vector<std::thread> m_vecThreads;
+};
+}  // namespace
+
 int runMain(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const char* szBusy = getenv("SENSOR_BENCH_BUSY_THREADS");
+    const int nBusy = szBusy ? atoi(szBusy) : 0;
+    BusyThreads objBusy(nBusy > 0 && nBusy <= 1024 ? nBusy : 0);
+    if (nBusy > 0) benchmark::AddCustomContext("busy_threads", std::to_string(nBusy));
     // The apply loop ends every call with a line feed on stdout.
     if (nullptr == freopen("/dev/null", "w", stdout)) return 1;
     // Long runs keep a bounded simulator log; the figures include its cost as every ISP call does.

@@ -20,10 +20,11 @@ namespace bench {
 constexpr const char* kMachineFile = "/mnt/mtd/code/factory_setting/machineinfo.ini";
 constexpr const char* kModuleFile = "/hd1/moduleConfig/moduleConfig.xml";
 
-// The label scripts/run-bench reads: the floor benchmark's full name.
-inline void pairWith(benchmark::State& state, const std::string& floorName)
+// The label scripts/run-bench reads: the floor benchmark's full name, and when the floor is one unit's cost,
+// the counter that holds the figure's count of units.
+inline void pairWith(benchmark::State& state, const std::string& floorName, const std::string& perCounter = "")
 {
-    state.SetLabel("floor=" + floorName);
+    state.SetLabel("floor=" + floorName + (perCounter.empty() ? "" : " per=" + perCounter));
 }
 
 // The modules of the profile's machine, as the host reads them.

@@ -25,6 +25,7 @@ namespace {
 struct FileTraffic {
     std::set<std::string> setRead;
     std::map<std::string, std::string> mapWritten;  // final bytes
+    std::vector<std::string> vecCommands;           // host commands, as passed
 };
 
 FileTraffic trafficOf(const sensortest::FlashRoot& root, const std::function<void()>& run)
@@ -36,8 +37,10 @@ FileTraffic trafficOf(const sensortest::FlashRoot& root, const std::function<voi
         int wd = inotify_add_watch(fd, entry.path().c_str(), IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO);
         if (wd >= 0) mapDirs[wd] = entry.path().string().substr(root.dir().size());
     }
+    sim::clearCommands();
     run();
     FileTraffic traffic;
+    traffic.vecCommands = sim::commands();
     alignas(struct inotify_event) char buf[65536];
     ssize_t n;
     while ((n = read(fd, buf, sizeof(buf))) > 0) {
@@ -83,7 +86,8 @@ void writeFile(const std::string& path, std::string bytes)
     hostSyncDir(path.substr(0, path.rfind('/')).c_str());
 }
 
-// The floor of a boot: reading each file it reads once and parsing the XML among them.
+// The floor of a boot: reading each file it reads once and parsing the XML among them, writing what it wrote
+// and running the host commands it ran.
 void readFloorOf(const FileTraffic& traffic)
 {
     for (const std::string& strPath : traffic.setRead) {
@@ -101,6 +105,12 @@ void readFloorOf(const FileTraffic& traffic)
 void writeFloorOf(const FileTraffic& traffic)
 {
     for (const auto& written : traffic.mapWritten) writeFile(written.first, written.second);
+}
+
+// The host commands the run needed, run the same way.
+void commandFloorOf(const FileTraffic& traffic)
+{
+    for (const std::string& strCommand : traffic.vecCommands) benchmark::DoNotOptimize(sy_system(strCommand.c_str(), 30));
 }
 
 double seconds(std::chrono::steady_clock::duration d)
@@ -144,10 +154,13 @@ void Floor_BootIo(benchmark::State& state, const std::string& profile, bool seco
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         readFloorOf(traffic);
+        writeFloorOf(traffic);
+        commandFloorOf(traffic);
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - t0));
     }
     state.counters["files_read"] = static_cast<double>(traffic.setRead.size());
     state.counters["files_written"] = static_cast<double>(traffic.mapWritten.size());
+    state.counters["host_commands"] = static_cast<double>(traffic.vecCommands.size());
 }
 
 // The host command a first boot runs to clear a channel's old scheme files, alone.
@@ -155,7 +168,6 @@ void BM_HostCommand(benchmark::State& state)
 {
     sensortest::FlashRoot root("plain");
     for (auto _ : state) benchmark::DoNotOptimize(sy_system("rm -rf /mnt/mtd/code/config*/sensor1_[0-3].cfg", 30));
-    bench::pairWith(state, "Floor_BootIo/plain/first");
 }
 BENCHMARK(BM_HostCommand)->Unit(benchmark::kMicrosecond);
 
