@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -252,7 +253,12 @@ int hostFileWatchStart(const char* path, HostFileWatchFn p_fnEvent, void* p_pCon
         }
     }
     if (0 == nErr) {
+        // The host's signals are for its own threads: the watcher takes none.
+        sigset_t stAll, stOld;
+        sigfillset(&stAll);
+        pthread_sigmask(SIG_SETMASK, &stAll, &stOld);
         nErr = pthread_create(&w.objThread, nullptr, &watchLoop, nullptr);
+        pthread_sigmask(SIG_SETMASK, &stOld, nullptr);
         if (0 != nErr) {
             std::lock_guard<std::mutex> guard(g_objArmLock);
             w.bRunning = false;
