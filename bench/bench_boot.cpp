@@ -110,7 +110,8 @@ void writeFloorOf(const FileTraffic& traffic)
 // The host commands the run needed, run the same way.
 void commandFloorOf(const FileTraffic& traffic)
 {
-    for (const std::string& strCommand : traffic.vecCommands) benchmark::DoNotOptimize(sy_system(strCommand.c_str(), 30));
+    for (const std::string& strCommand : traffic.vecCommands)
+        benchmark::DoNotOptimize(sy_system(strCommand.c_str(), 30));
 }
 
 double seconds(std::chrono::steady_clock::duration d)

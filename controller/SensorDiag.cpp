@@ -113,7 +113,7 @@ struct DebugFileWatch {
     std::mutex objReadLock;   // one read of the file at a time, and its publication
     std::mutex objUsersLock;  // holds and releases
     int nUsers = 0;
-    bool bAskEachReport = false;        // the last start failed: no retry before the last release
+    bool bAskEachReport = false;             // the last start failed: no retry before the last release
     std::atomic<bool> bFailedUntold{false};  // the watcher stopped pushing; the next ask says so
 };
 

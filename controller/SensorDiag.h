@@ -85,7 +85,7 @@ void trace(TraceKind kind, int colour, const char* file, const char* func, int l
              false))
 
 // The arguments are evaluated only when the trace prints.
-#define SENSOR_TRACE_(kind, colour, ...)                                                       \
+#define SENSOR_TRACE_(kind, colour, ...)                                                                        \
     (sensordiag::traceWanted(kind) ? sensordiag::trace(kind, colour, __FILE__, __func__, __LINE__, __VA_ARGS__) \
                                    : (void)0)
 

@@ -67,11 +67,11 @@ protected:
 TEST_F(DiagTest, DebugFileDecidesWhatPrints)
 {
     const LevelRow rows[] = {
-        {nullptr, 1, true, false, false, false},   {"-1\n", -1, false, false, false, false},
-        {"0\n", 0, true, false, false, false},      {"3\n", 3, true, false, false, false},
-        {"4\n", 4, true, true, false, false},       {"5\n", 5, true, true, false, false},
-        {"6\n0\n", 6, true, true, true, false},     {"7\n", 7, true, true, true, true},
-        {"\n", 1, true, false, false, false},       {"\r\n0\n", 1, true, false, false, false},
+        {nullptr, 1, true, false, false, false}, {"-1\n", -1, false, false, false, false},
+        {"0\n", 0, true, false, false, false},   {"3\n", 3, true, false, false, false},
+        {"4\n", 4, true, true, false, false},    {"5\n", 5, true, true, false, false},
+        {"6\n0\n", 6, true, true, true, false},  {"7\n", 7, true, true, true, true},
+        {"\n", 1, true, false, false, false},    {"\r\n0\n", 1, true, false, false, false},
         {"abc\n", 0, true, false, false, false},
     };
     for (const LevelRow& r : rows) {
