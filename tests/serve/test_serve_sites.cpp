@@ -55,6 +55,13 @@ TEST(ServeSites, RequestsOtherSitesCouldMakeAreRefusedAndChangeNothing)
          request("PUT /api/params/34", strOurs + "Content-Type: application/x-www-form-urlencoded\r\n", "value=1"), 415,
          "needs Content-Type: application/json"},
         {"a change without a type", request("POST /api/reset", strOurs, ""), 415, "none was sent"},
+        // A SOAP service takes only the SOAP 1.2 type, the one every ONVIF client measured sends.
+        {"a text/plain SOAP post", request("POST /onvif/device_service", strOurs + "Content-Type: text/plain\r\n", "<a/>"),
+         415, "needs Content-Type: application/soap+xml"},
+        {"a JSON SOAP post", request("POST /onvif/device_service", strOurs + strJson, "{}"), 415,
+         "needs Content-Type: application/soap+xml"},
+        {"a SOAP 1.1 post", request("POST /onvif/device_service", strOurs + "Content-Type: text/xml\r\n", "<a/>"), 415,
+         "needs Content-Type: application/soap+xml"},
         {"a preflight", request("OPTIONS /api/reset", strOurs + "Origin: http://evil.example\r\n", ""), 403, ""},
         {"a preflight from us", request("OPTIONS /api/reset", strOurs, ""), 403, "OPTIONS is not served"},
     };
