@@ -4,7 +4,7 @@
 #include "core/ExitCodes.h"
 #include "core/Keys.h"
 #include "core/Params.h"
-#include "core/ResetResult.h"
+#include "core/Causes.h"
 
 namespace sensorctl {
 namespace {
@@ -53,9 +53,10 @@ CommandRun setupReset(CLI::App& p_objSub)
     return [pYes](Context& p_objContext) {
         if (!*pYes) throw usageError("reset deletes the channel's saved schemes; confirm with reset --yes");
         int nResult = 0;
+        const CallWatch objWatch(p_objContext.session().ispChannel(p_objContext.channel()));
         p_objContext.controller().resetParameters(nResult);
         const std::string strWhat = "factory reset of channel " + std::to_string(p_objContext.channel());
-        if (0 != nResult) throw failure(strWhat + ": " + resetFailure(nResult));
+        if (0 != nResult) throw failure(strWhat + ": " + resetFailureCause(nResult, objWatch));
         report(p_objContext, strWhat, true, {{"channel", p_objContext.channel()}, {"result", 0}});
         return kExitOk;
     };

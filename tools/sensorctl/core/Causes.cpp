@@ -78,4 +78,14 @@ std::string flushFailureCause(int p_nResult, const CallWatch& p_objWatch)
     return strHead + "unknown result";
 }
 
+std::string resetFailureCause(int p_nResult, const CallWatch& p_objWatch)
+{
+    if (0 == p_nResult) return "";
+    const std::string strHead = "not reset (" + std::to_string(p_nResult) + "): ";
+    if (ISensorController::RESULT_NOT_RESET != p_nResult) return strHead + "unknown result";
+    const std::string strFile = p_objWatch.fileCause();
+    return strHead + "the scheme files were not removed and written anew from the factory values" +
+           (strFile.empty() ? "" : " (" + strFile + ")") + "; the channel runs on the files it found";
+}
+
 }  // namespace sensorctl

@@ -34,4 +34,8 @@ std::string setFailureCause(const CallWatch& p_objWatch, u32 p_nKey, const std::
 // fault, 508 the file layer's cause.
 std::string flushFailureCause(int p_nResult, const CallWatch& p_objWatch);
 
+// A factory reset's result in words: "" for 0, else "not reset (RESULT): " and why, with the file layer's cause
+// when a file could not be written anew.
+std::string resetFailureCause(int p_nResult, const CallWatch& p_objWatch);
+
 }  // namespace sensorctl

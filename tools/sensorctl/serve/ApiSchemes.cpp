@@ -2,7 +2,6 @@
 #include "JsonIo.h"
 #include "ServeState.h"
 #include "core/Causes.h"
-#include "core/ResetResult.h"
 #include "core/SchemeFiles.h"
 #include "core/Session.h"
 
@@ -73,6 +72,7 @@ void reset(const Call& p_stCall)
 {
     p_stCall.objState.objWatch.expect(p_stCall.nChannel, 0, "factory reset");
     int nResult = 0;
+    const CallWatch objWatch(p_stCall.objState.objSession.ispChannel(p_stCall.nChannel));
     {
         std::unique_lock<std::shared_mutex> objNoStatus(p_stCall.objState.objResetGuard);
         p_stCall.objController.resetParameters(nResult);
@@ -82,8 +82,9 @@ void reset(const Call& p_stCall)
     p_stCall.objController.getParamScheme(nScheme);
     // The camera could not carry the reset out: a failure of the server's side, not of the request.
     if (0 != nResult) {
-        sendJson(p_stCall.objRes, 500,
-                 {{"ok", false}, {"result", nResult}, {"scheme", nScheme}, {"error", resetFailure(nResult)}});
+        sendJson(
+            p_stCall.objRes, 500,
+            {{"ok", false}, {"result", nResult}, {"scheme", nScheme}, {"error", resetFailureCause(nResult, objWatch)}});
         return;
     }
     sendJson(p_stCall.objRes, 200,
