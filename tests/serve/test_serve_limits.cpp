@@ -22,7 +22,6 @@ using servetest::statusCodes;
 
 namespace {
 
-const u32 kBrightness = 34;
 const std::string kHost = "Host: 127.0.0.1\r\n";
 const std::string kJson = "Content-Type: application/json\r\n";
 
