@@ -2,7 +2,7 @@
 // adjusted style, and that its controls reach the simulated ISP and the flash.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { startServer, launchBrowser, artifactPath, repoTop, savedValue as savedOnFlash } from "./support.mjs";
@@ -83,6 +83,13 @@ async function checkPageAgainstStyle(page, server, ch) {
   const isp = (await server.api("GET", `/api/sim/preview?ch=${ch}`)).body;
   assert.equal(isp.brightness, values.get(34), "the preview reads the channel's ISP");
   await page.waitForFunction((b) => JSON.parse(document.querySelector("#preview").dataset.drawn || "{}").brightness === b, isp.brightness);
+  if (isp.palette !== undefined) {
+    // The caption names the palette by its item's label (key 8201), not by its number alone.
+    const palette = style.tabs.flatMap((t) => t.groups).flatMap((g) => g.params).find((p) => p.id === 8201);
+    const item = palette.items.find((i) => i.index === isp.palette);
+    const caption = (await page.textContent("#preview-caption")).replace(/\s/g, "");
+    assert.ok(caption.includes(`palette${item.label}(${isp.palette})`), `caption names ${item.label}: ${caption}`);
+  }
   return style;
 }
 
@@ -137,6 +144,20 @@ describe("changes made on the page", () => {
     rmSync(root, { recursive: true, force: true });
   });
 
+  test("the header's controls are drawn once the controller's state is known", async () => {
+    const slow = await browser.context.newPage();
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await slow.route("**/api/status*", async (route) => { await held; await route.continue(); });
+    await slow.goto(server.url);
+    await slow.waitForSelector("#tabs button");
+    assert.equal(await slow.isVisible("#switching"), false, "no switch drawn before the state is known");
+    release();
+    await slow.waitForSelector("body[data-ready='1']");
+    assert.equal(await slow.isChecked("#switching"), true, "automatic switching is on, and shown so");
+    await slow.close();
+  });
+
   test("moving a slider lands the value in the ISP and changes the preview", async () => {
     await page.click("#tabs button[data-key=image]");
     const before = await picture();
@@ -178,17 +199,20 @@ describe("changes made on the page", () => {
   test("a refused value shows its error beside the control and changes nothing", async () => {
     const cases = [
       { why: "outside the style's range", tab: "scheme", key: 8001, value: "30", words: /not allowed.*0\.\.24/, held: 8 },
-      { why: "the ISP refuses it", tab: "image", key: 2337, value: "70", words: /not applied/, held: 50, failCmd: 2337 },
+      { why: "the ISP refuses it", tab: "image", key: 2337, value: "70", held: 50, failCmd: 2337,
+        words: /not applied: the ISP answered -1 to set of command 2337 \(KEY_SATURATION\)/ },
     ];
     for (const c of cases) {
       if (c.failCmd) assert.equal((await server.api("POST", "/api/sim/fail", { cmd: c.failCmd })).status, 200);
       await page.click(`#tabs button[data-key=${c.tab}]`);
       const input = page.locator(`.param[data-key='${c.key}'] input`);
+      const width = (await input.boundingBox()).width;
       await input.fill(c.value);
       if ((await input.getAttribute("type")) === "number") await input.press("Enter");
       const result = page.locator(`.param[data-key='${c.key}'] .result.bad`);
       await result.waitFor();
       assert.match(await result.textContent(), c.words, c.why);
+      assert.equal((await input.boundingBox()).width, width, `${c.why}: the message leaves the control its width`);
       assert.equal((await server.api("GET", "/api/params")).body.find((p) => p.key === c.key).value, c.held, c.why);
       assert.equal(Number(await input.inputValue()), c.held, `${c.why}: the control shows the controller's value again`);
       if (c.failCmd) await server.api("POST", "/api/sim/fail", { cmd: c.failCmd, clear: true });
@@ -229,7 +253,51 @@ describe("changes made on the page", () => {
     await page.selectOption("#sim-speed", "0");
     await page.click("#sim-time button[type=submit]");
     await page.locator("#st-clock", { hasText: "21:30:00 (stopped)" }).waitFor();
+    // A text field shows the clock as the status bar does; a time field would draw the locale's 12-hour form.
+    assert.deepEqual(await page.evaluate(() => [document.querySelector("#sim-clock").type, document.querySelector("#sim-clock").value]),
+      ["text", "21:30"]);
+    await page.fill("#sim-clock", "9:30 PM");
+    await page.click("#sim-time button[type=submit]");
+    await page.locator("#sim-note.bad", { hasText: "24-hour" }).waitFor();
+    // The Fail field holds no number until one is typed: its hint is no value.
+    assert.equal(await page.inputValue("#sim-fail-cmd"), "");
+    assert.doesNotMatch(await page.getAttribute("#sim-fail-cmd", "placeholder"), /^\d+$/);
     await page.click("label:has(> input[name=sim-dn][value=night])");
     await page.locator("#st-dn", { hasText: "night" }).waitFor();
+  });
+});
+
+describe("the infrared power budget of a limited-infrared module", () => {
+  let server, browser, page, device;
+
+  before(async () => {
+    // The plain profile's module 5 (isInfrared=17), which the shipped moduleConfig.xml lists.
+    device = mkdtempSync(path.join(tmpdir(), "sensorctl-limited-ir-"));
+    cpSync(path.join(repoTop, "devices/plain"), device, { recursive: true });
+    const machine = path.join(device, "mnt/mtd/code/factory_setting/machineinfo.ini");
+    writeFileSync(machine, readFileSync(machine, "utf8").replace("IPC-A1", "IPC-A3"));
+    server = await startServer(device);
+    browser = await launchBrowser();
+    ({ page } = await openPage(browser, server));
+  });
+  after(async () => {
+    await browser.close();
+    await server.stop();
+    rmSync(device, { recursive: true, force: true });
+  });
+
+  test("the rule is shown beside both strengths and a set past it is refused naming the partner", async () => {
+    await page.click("#tabs button[data-key=light]");
+    const rule = (key) => page.textContent(`.param[data-key='${key}'] .rule`);
+    assert.match(await rule(163), /KEY_IR_MANUAL_STRG_NEAR \+ KEY_IR_MANUAL_STRG_FAR stay within the infrared power budget of 100 \(KEY_IR_MANUAL_STRG_FAR is 40, so at most 60 here\)/);
+    assert.match(await rule(167), /\(KEY_IR_MANUAL_STRG_NEAR is 40, so at most 60 here\)/);
+    const near = page.locator(".param[data-key='163'] input");
+    await near.fill("100");
+    const refused = page.locator(".param[data-key='163'] .result.bad");
+    await refused.waitFor();
+    assert.match(await refused.textContent(), /not applied: refused: .*\(KEY_IR_MANUAL_STRG_FAR is 40, so at most 60 here\)/);
+    assert.equal(Number(await near.inputValue()), 40, "the slider shows the controller's value again");
+    await near.fill("60");
+    await page.waitForFunction(() => /NEAR is 60, so at most 40/.test(document.querySelector(".param[data-key='167'] .rule").textContent));
   });
 });

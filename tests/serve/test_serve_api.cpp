@@ -132,8 +132,17 @@ TEST_F(ServeApi, ChangesReachTheIspAndSaveRevertResetActOnTheFlash)
     EXPECT_EQ(4, stStatus.body["last_switch"]["to"]);
     EXPECT_EQ("chosen on the page", stStatus.body["last_switch"]["reason"]);
     EXPECT_FALSE(m_objServe.post("/api/flush").body["saved"].get<bool>());
-    EXPECT_EQ(0, m_objServe.send("POST", "/api/mode", json{{"mode", 0}}).body["mode"]);
+    // Automatic switching is its own route; the body /api/mode once took for it is still understood there.
+    EXPECT_EQ(false, m_objServe.send("POST", "/api/switching", json{{"auto", false}}).body["auto"]);
     EXPECT_FALSE(m_objServe.get("/api/status").body["auto_switch"].get<bool>());
+    EXPECT_EQ(true, m_objServe.send("POST", "/api/switching", json{{"mode", 1}}).body["auto"]);
+    EXPECT_TRUE(m_objServe.get("/api/status").body["auto_switch"].get<bool>());
+    // The mode is the scheme mode, by name, as sensorctl mode takes it.
+    const Answer stMode = m_objServe.send("POST", "/api/mode", json{{"mode", "schedule"}});
+    EXPECT_EQ(200, stMode.status) << stMode.body;
+    EXPECT_EQ("schedule", stMode.body["mode"]);
+    EXPECT_EQ("schedule", m_objServe.get("/api/status").body["mode"]);
+    EXPECT_EQ(1, valueOf(m_objServe.schemeFile(1, 0), 8000)) << "saved in scheme 0";
 }
 
 TEST_F(ServeApi, PostsWithoutABodyAreAnsweredAtOnce)
@@ -247,7 +256,10 @@ TEST_F(ServeApi, BadInputIsRefusedWithAnErrorAndNeverReachesTheController)
         {"PUT", "/api/params/34", "{\"value\": 1, \"pad\": \"" + std::string(20000, 'x') + "\"}", 413, "larger"},
         {"POST", "/api/scheme", R"({"scheme": 5})", 400, "between 0 and 4"},
         {"POST", "/api/scheme", R"({"scheme": -1})", 400, "between 0 and 4"},
-        {"POST", "/api/mode", R"({"mode": 2})", 400, "between 0 and 1"},
+        {"POST", "/api/switching", R"({"mode": 2})", 400, "expected {\"auto\": true|false}"},
+        {"POST", "/api/switching", R"({"auto": 1})", 400, "must be true or false"},
+        {"POST", "/api/mode", R"({"mode": 0})", 400, "automatic switching is POST /api/switching"},
+        {"POST", "/api/mode", R"({"mode": "sometimes"})", 400, "must be \"normal\", \"schedule\" or \"daynight\""},
         {"POST", "/api/sim/time", R"({"hour": 24, "minute": 0})", 400, "between 0 and 23"},
         {"POST", "/api/sim/time", R"({"hour": 1, "minute": 0, "speed": 3601})", 400, "between 0 and 3600"},
         {"POST", "/api/sim/daynight", R"({"night": "yes"})", 400, "true or false"},

@@ -1,7 +1,9 @@
-// POST /api/flush, /api/revert, /api/reset, /api/scheme and /api/mode: the page's buttons and selectors.
+// POST /api/flush, /api/revert, /api/reset, /api/scheme, /api/mode and /api/switching: the page's buttons and
+// selectors.
 #include "JsonIo.h"
 #include "ServeState.h"
 #include "core/Causes.h"
+#include "core/Params.h"
 #include "core/SchemeFiles.h"
 #include "core/Session.h"
 
@@ -114,18 +116,59 @@ void scheme(const Call& p_stCall)
     sendJson(p_stCall.objRes, 200, {{"scheme", nNow}});
 }
 
-void mode(const Call& p_stCall)
+// Automatic switching: {"auto": true|false}, or the body /api/mode took before it meant the scheme mode.
+void switching(const Call& p_stCall)
 {
-    long long nMode = 0;
-    std::string strError;
-    if (!intMember(p_stCall.jBody, "mode", 0, 1, nMode, strError)) {
-        sendError(p_stCall.objRes, 400, strError + " (0: no automatic switching, 1: the sensor thread may switch)");
-        return;
+    bool bAuto = false;
+    const auto itAuto = p_stCall.jBody.find("auto");
+    if (itAuto != p_stCall.jBody.end()) {
+        if (!itAuto->is_boolean()) {
+            sendError(p_stCall.objRes, 400, "\"auto\" must be true or false");
+            return;
+        }
+        bAuto = itAuto->get<bool>();
+    } else {
+        long long nMode = 0;
+        std::string strError;
+        if (!intMember(p_stCall.jBody, "mode", 0, 1, nMode, strError)) {
+            sendError(p_stCall.objRes, 400,
+                      "expected {\"auto\": true|false}: whether the sensor thread may switch schemes");
+            return;
+        }
+        bAuto = 1 == nMode;
     }
-    p_stCall.objController.setParamMode(static_cast<int>(nMode));
+    p_stCall.objController.setParamMode(bAuto ? 1 : 0);
     int nNow = -1;
     p_stCall.objController.getParamMode(nNow);
-    sendJson(p_stCall.objRes, 200, {{"mode", nNow}});
+    sendJson(p_stCall.objRes, 200, {{"auto", 0 != nNow}, {"mode", nNow}});
+}
+
+// The scheme mode by name, as sensorctl mode takes it. The number this route once took for automatic
+// switching is refused with where that went, since 1 would now mean the schedule.
+void mode(const Call& p_stCall)
+{
+    const auto itMode = p_stCall.jBody.find("mode");
+    if (itMode != p_stCall.jBody.end() && itMode->is_number()) {
+        sendError(p_stCall.objRes, 400,
+                  "POST /api/mode sets the scheme mode by name (\"normal\", \"schedule\", \"daynight\"); "
+                  "automatic switching is POST /api/switching {\"auto\": true|false}");
+        return;
+    }
+    const int nMode =
+        itMode != p_stCall.jBody.end() && itMode->is_string() ? schemeModeFromText(itMode->get<std::string>()) : -1;
+    if (nMode < 0) {
+        sendError(p_stCall.objRes, 400, "\"mode\" must be \"normal\", \"schedule\" or \"daynight\"");
+        return;
+    }
+    p_stCall.objState.objWatch.expect(p_stCall.nChannel, 0, "scheme mode set on the page");
+    const bool bSaved = setSchemeMode(p_stCall.objController, nMode);
+    p_stCall.objState.objWatch.settle(p_stCall.nChannel);
+    if (!bSaved) {
+        sendError(p_stCall.objRes, 409, "the scheme mode was not saved in scheme 0");
+        return;
+    }
+    const int nNow = schemeMode(p_stCall.objState.objSession, p_stCall.nChannel);
+    sendJson(p_stCall.objRes, 200, {{"mode", schemeModeName(nNow)}, {"mode_value", nNow}});
 }
 
 }  // namespace
@@ -137,6 +180,7 @@ void addSchemeRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
     p_objRoutes.post("/api/reset", channelRoute(p_objState, false, reset));
     p_objRoutes.post("/api/scheme", channelRoute(p_objState, true, scheme));
     p_objRoutes.post("/api/mode", channelRoute(p_objState, true, mode));
+    p_objRoutes.post("/api/switching", channelRoute(p_objState, true, switching));
 }
 
 }  // namespace sensorctl::serve

@@ -5,6 +5,7 @@
 #include "ISensorController.h"
 #include "JsonIo.h"
 #include "ServeState.h"
+#include "core/Style.h"
 #include "core/Params.h"
 #include "core/Session.h"
 #include "sim/Sim.h"
@@ -18,17 +19,19 @@ namespace {
 // reported only when the channel's scheme has the key, so a thermal channel without saturation is not drawn
 // grey and a visible one gets no palette. The palette reaches the video module only, never the ISP: the
 // controller keeps a value of it only once the module took it, so that value is what the module holds.
+// A named quantity also reports its item's label ("palette_label": "Iron") for the caption.
 struct PreviewKey {
     const char* szName;
     u32 nKey;
     bool bVideoOnly;
+    bool bNamed;
 };
 
 const PreviewKey kPreviewKeys[] = {
-    {"brightness", KEY_BRIGHTNESS, false},  {"contrast", KEY_CONTRAST, false},
-    {"saturation", KEY_SATURATION, false},  {"sharpness", KEY_SHARPNESS, false},
-    {"mirror", KEY_MIRROR, false},          {"corridor", KEY_BEAWAY, false},
-    {"day_night_mode", KEY_DN_MODE, false}, {"palette", KEY_NONE_COLOR_MODE, true},
+    {"brightness", KEY_BRIGHTNESS, false, false},  {"contrast", KEY_CONTRAST, false, false},
+    {"saturation", KEY_SATURATION, false, false},  {"sharpness", KEY_SHARPNESS, false, false},
+    {"mirror", KEY_MIRROR, false, false},          {"corridor", KEY_BEAWAY, false, false},
+    {"day_night_mode", KEY_DN_MODE, false, false}, {"palette", KEY_NONE_COLOR_MODE, true, true},
 };
 
 // Day/night modes of key 144: 1 always colour, 2 always black and white, others follow the sensor.
@@ -147,6 +150,12 @@ void addSimRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
             else
                 nValue = sim::ispValue(nIsp, static_cast<int>(stKey.nKey));
             jAnswer[stKey.szName] = nValue;
+            if (stKey.bNamed) {
+                const Style objStyle = Style::parse(objController.getUIStyleFile());
+                const StyleParam* pParam = objStyle.param(stKey.nKey);
+                const StyleItem* pItem = nullptr != pParam ? pParam->itemByIndex(nValue) : nullptr;
+                if (nullptr != pItem) jAnswer[std::string(stKey.szName) + "_label"] = pItem->strLabel;
+            }
         }
         const int nDnState = sim::ispValue(nIsp, IA_CMD_DN_STATE);
         jAnswer["day_night_state"] = nDnState;

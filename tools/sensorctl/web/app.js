@@ -69,6 +69,8 @@ async function applyValue(key, value) {
     const res = await api("PUT", `/api/params/${key}`, { value });
     entry.set(res.value);
     showResult(entry.row, true, "✓");
+    // A rule names the partner's value: both keys' rules change with it.
+    if (state.params.get(key) && state.params.get(key).rule) await loadValues();
     refreshPreview();
   } catch (e) {
     showResult(entry.row, false, e.message);
@@ -148,7 +150,11 @@ function paramRow(p) {
   box.append(...control.nodes);
   const result = document.createElement("span");
   result.className = "result";
-  row.append(label, box, result);
+  // A rule beyond the style's range (the infrared power budget), filled in with the values.
+  const rule = document.createElement("span");
+  rule.className = "rule";
+  rule.hidden = true;
+  row.append(label, box, result, rule);
   state.controls.set(p.id, { row, set: control.set });
   return row;
 }
@@ -202,6 +208,9 @@ async function loadValues() {
   for (const [key, entry] of state.controls) {
     const p = state.params.get(key);
     if (p) entry.set(p.value);
+    const rule = entry.row.querySelector(".rule");
+    rule.textContent = (p && p.rule) || "";
+    rule.hidden = !(p && p.rule);
   }
 }
 
@@ -231,9 +240,9 @@ $("#scheme").addEventListener("change", async (ev) => {
   } catch (e) { say(e.message, "bad"); }
 });
 
-$("#mode").addEventListener("change", async (ev) => {
+$("#switching").addEventListener("change", async (ev) => {
   try {
-    await api("POST", "/api/mode", { mode: ev.target.checked ? 1 : 0 });
+    await api("POST", "/api/switching", { auto: ev.target.checked });
     await refreshStatus();
   } catch (e) { say(e.message, "bad"); }
 });
@@ -286,7 +295,12 @@ function simNote(text, bad) {
 
 $("#sim-time").addEventListener("submit", async (ev) => {
   ev.preventDefault();
-  const [hour, minute] = $("#sim-clock").value.split(":").map(Number);
+  const clock = $("#sim-clock").value.trim();
+  if (!/^([01][0-9]|2[0-3]):[0-5][0-9]$/.test(clock)) {
+    simNote(`"${clock}" is no 24-hour time HH:MM.`, true);
+    return;
+  }
+  const [hour, minute] = clock.split(":").map(Number);
   try {
     await api("POST", "/api/sim/time", { hour, minute, speed: Number($("#sim-speed").value) });
     simNote(`Clock set to ${$("#sim-clock").value}.`);
@@ -344,7 +358,8 @@ async function refreshStatus() {
   $("#st-switch").textContent = sw
     ? `${schemeName(sw.from)} → ${schemeName(sw.to)} at ${pad(sw.clock.hour)}:${pad(sw.clock.minute)} (${sw.reason})`
     : "none yet";
-  $("#mode").checked = st.auto_switch;
+  $("#switching").checked = st.auto_switch;
+  $("#header-controls").hidden = false;
   if (document.activeElement !== $("#scheme")) $("#scheme").value = String(st.scheme);
   if (state.scheme !== null && st.scheme !== state.scheme) await loadValues();
   state.scheme = st.scheme;
@@ -359,7 +374,8 @@ async function refreshPreview() {
     (isp.saturation === undefined ? "" : `, saturation ${isp.saturation}`) +
     `, sharpness ${isp.sharpness}, mirror ${isp.mirror}` +
     (isp.corridor === undefined ? "" : `, corridor ${isp.corridor}`) +
-    (isp.palette === undefined ? `, ${isp.monochrome ? "monochrome" : "colour"}` : `, palette ${isp.palette}`) + ".";
+    (isp.palette === undefined ? `, ${isp.monochrome ? "monochrome" : "colour"}`
+      : `, palette ${isp.palette_label ? `${words(isp.palette_label)} (${isp.palette})` : isp.palette}`) + ".";
 }
 
 let ticking = false;
