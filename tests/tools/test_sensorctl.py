@@ -324,6 +324,18 @@ class CauseTest(ToolTest):
                 answer = json.loads(lines[2])
                 self.assertEqual(cause, answer["results"][0]["error"])
 
+    def test_restore_and_revert_the_isp_refuses_name_its_answer(self):
+        r = self.sensorctl("shell", stdin="set --no-flush brightness=61\nfail brightness\nrestore brightness\n"
+                                          "revert\n--json revert\n")
+        self.assertEqual(EXIT_FAILED, r.code)
+        cause = "the ISP answered -1 to set of command 34 (KEY_BRIGHTNESS)"
+        lines = r.out.splitlines()
+        self.assertEqual("restore KEY_BRIGHTNESS=61: failed: " + cause, lines[2])
+        self.assertEqual("revert to the saved scheme file: failed: " + cause, lines[3])
+        self.assertEqual({"error": cause, "ok": False}, json.loads(lines[4]))
+        self.assertEqual(["sensorctl: line %d: %s failed" % (n, c) for n, c in ((3, "restore"), (4, "revert"),
+                                                                             (5, "revert"))], r.err.splitlines())
+
     def test_a_flush_that_cannot_reach_a_read_only_flash_says_so_without_verbose(self):
         self.ok("set", "brightness=61")
         config = self.flash("mnt/mtd/code/config_file")

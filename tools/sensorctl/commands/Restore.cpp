@@ -1,30 +1,36 @@
 // revert, restore KEY, reset --yes: going back to the saved file, to a key's stored value, to the factory set.
+#include "core/Causes.h"
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
 #include "core/Keys.h"
 #include "core/Params.h"
-#include "core/Causes.h"
 
 namespace sensorctl {
 namespace {
 
-void report(Context& p_objContext, const std::string& p_strWhat, bool p_bOk, const nlohmann::json& p_jExtra)
+// "WHAT: ok", or "WHAT: failed: CAUSE"; with --json the cause is "error".
+void report(Context& p_objContext, const std::string& p_strWhat, bool p_bOk, const nlohmann::json& p_jExtra,
+            const std::string& p_strCause = "")
 {
     if (p_objContext.json()) {
         nlohmann::json j = p_jExtra;
         j["ok"] = p_bOk;
+        if (!p_bOk) j["error"] = p_strCause;
         p_objContext.printJson(j);
     } else {
-        say("%s: %s\n", p_strWhat.c_str(), p_bOk ? "ok" : "failed");
+        say("%s: %s\n", p_strWhat.c_str(), p_bOk ? "ok" : ("failed: " + p_strCause).c_str());
     }
 }
 
 CommandRun setupRevert(CLI::App&)
 {
     return [](Context& p_objContext) {
-        const bool bOk = p_objContext.controller().resetToLastParameters();
-        report(p_objContext, "revert to the saved scheme file", bOk, nlohmann::json::object());
+        ISensorController& objController = p_objContext.controller();
+        const CallWatch objWatch(p_objContext.session().ispChannel(p_objContext.channel()));
+        const bool bOk = objController.resetToLastParameters();
+        report(p_objContext, "revert to the saved scheme file", bOk, nlohmann::json::object(),
+               bOk ? "" : revertFailureCause(objWatch));
         return bOk ? kExitOk : kExitFailed;
     };
 }
@@ -37,11 +43,13 @@ CommandRun setupRestore(CLI::App& p_objSub)
         const u32 nKey = p_objContext.key(*pKey);
         ISensorController& objController = p_objContext.controller();
         requireSchemeParameter(p_objContext.session(), p_objContext.channel(), nKey);
+        const CallWatch objWatch(p_objContext.session().ispChannel(p_objContext.channel()));
         const int nResult = objController.restore(static_cast<int>(nKey));
+        const std::string strCause = 0 == nResult ? "" : setFailureCause(objWatch, nKey, "");
         int nValue = 0;
         const bool bRead = objController.getParameter(static_cast<int>(nKey), nValue);
         report(p_objContext, "restore " + keyName(nKey) + (bRead ? "=" + std::to_string(nValue) : ""), 0 == nResult,
-               {{"key", nKey}, {"name", keyName(nKey)}, {"result", nResult}, {"value", nValue}});
+               {{"key", nKey}, {"name", keyName(nKey)}, {"result", nResult}, {"value", nValue}}, strCause);
         return 0 == nResult ? kExitOk : kExitFailed;
     };
 }

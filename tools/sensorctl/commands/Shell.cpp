@@ -177,7 +177,12 @@ private:
         if (kExitOk !=
             runCommand(objCommands.chosen(), objContext, "line " + std::to_string(p_nLine) + ": ", &bComplained)) {
             // A command that reported its own results (set: each key's) still gets its line named.
-            if (!bComplained) fail(p_nLine, vecWords[0] + " failed");
+            if (!bComplained) {
+                // Named by the command, not by an option before it (--json set ...).
+                const auto itCommand =
+                    std::find_if(vecWords.begin(), vecWords.end(), [](const std::string& w) { return '-' != w[0]; });
+                fail(p_nLine, (itCommand != vecWords.end() ? *itCommand : vecWords[0]) + " failed");
+            }
             m_bFailed = true;
         }
         return true;

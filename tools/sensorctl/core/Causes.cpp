@@ -65,6 +65,15 @@ std::string setFailureCause(const CallWatch& p_objWatch, u32 p_nKey, const std::
     return "the controller refused it, though the ISP answered every call with success";
 }
 
+std::string revertFailureCause(const CallWatch& p_objWatch)
+{
+    const std::string strIsp = p_objWatch.ispCause();
+    if (!strIsp.empty()) return strIsp;
+    const std::string strFile = p_objWatch.fileCause();
+    if (!strFile.empty()) return strFile;
+    return "the scheme file's values were not all applied, though the ISP answered every call with success";
+}
+
 std::string flushFailureCause(int p_nResult, const CallWatch& p_objWatch)
 {
     if (0 == p_nResult) return "";

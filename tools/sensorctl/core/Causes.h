@@ -30,6 +30,10 @@ private:
 // the budget rule p_strRule when the caller found one, the video module or the controller.
 std::string setFailureCause(const CallWatch& p_objWatch, u32 p_nKey, const std::string& p_strRule);
 
+// A revert (resetToLastParameters) that answered false: the ISP's answer, the file layer's cause, or that the
+// saved file did not apply whole.
+std::string revertFailureCause(const CallWatch& p_objWatch);
+
 // flush's result in words: "" for 0, else "not saved (RESULT): " and why: 505 to 507 the schedule window's
 // fault, 508 the file layer's cause.
 std::string flushFailureCause(int p_nResult, const CallWatch& p_objWatch);

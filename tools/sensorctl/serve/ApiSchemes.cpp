@@ -63,11 +63,12 @@ void flush(const Call& p_stCall)
 
 void revert(const Call& p_stCall)
 {
+    const CallWatch objWatch(p_stCall.objState.objSession.ispChannel(p_stCall.nChannel));
     const bool bOk = p_stCall.objController.resetToLastParameters();
-    sendJson(
-        p_stCall.objRes, 200,
-        {{"ok", bOk},
-         {"message", bOk ? "reverted to what the scheme file holds" : "the revert did not apply every saved value"}});
+    sendJson(p_stCall.objRes, 200,
+             {{"ok", bOk},
+              {"message", bOk ? "reverted to what the scheme file holds"
+                              : "the revert did not apply every saved value: " + revertFailureCause(objWatch)}});
 }
 
 void reset(const Call& p_stCall)
