@@ -58,6 +58,17 @@ QVDateTime QVDeviceTime::getCurrentTime()
     stTime.hour = static_cast<unsigned short>(local.tm_hour);
     stTime.minute = static_cast<unsigned short>(local.tm_min);
     stTime.second = static_cast<unsigned short>(local.tm_sec);
+    long long nStep = 0;
+    if (sim::detail::stepNow(nStep)) {
+        // The stepped clock counts from the first midnight of the run; the date moves with its days.
+        const long long nDay = nStep / 86400;
+        const long long nOfDay = nStep % 86400;
+        stTime.day = static_cast<unsigned short>(1 + nDay % 28);
+        stTime.hour = static_cast<unsigned short>(nOfDay / 3600);
+        stTime.minute = static_cast<unsigned short>(nOfDay / 60 % 60);
+        stTime.second = static_cast<unsigned short>(nOfDay % 60);
+        return stTime;
+    }
     if (g_bFixedTime) {
         stTime.hour = static_cast<unsigned short>(g_nFixedHour.load());
         stTime.minute = static_cast<unsigned short>(g_nFixedMinute.load());

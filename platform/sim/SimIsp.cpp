@@ -5,6 +5,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "SimState.h"
 #include "ia_ioctrl.h"
 #include "SimState.h"
 #include "sim/Sim.h"
@@ -149,6 +150,7 @@ int answer(IspModel& m, int channel, int cmd, int opt, unsigned char* arg, size_
         case IA_CMD_OPT_SET:
             m.mapStored[ChanCmd(channel, cmd)].assign(arg, arg + size);
             sim::detail::focusSet(channel, cmd, firstWord(m.mapStored[ChanCmd(channel, cmd)]));
+            sim::detail::lightOnSet(channel, cmd, arg, size);
             return 0;
         case IA_CMD_OPT_GET: {
             int nPosition = 0;
@@ -156,6 +158,7 @@ int answer(IspModel& m, int channel, int cmd, int opt, unsigned char* arg, size_
                 memcpy(arg, &nPosition, sizeof(nPosition));
                 return 0;
             }
+            if (sim::detail::lightAnswersGet(channel, cmd, arg, size)) return 0;
             return answerGet(m, channel, cmd, arg, size);
         }
         case IA_CMD_OPT_GET_PARAM_RNAGE:
@@ -268,6 +271,7 @@ void ispReset()
     std::deque<IspCall>().swap(m.deqCalls);
     m.nCallsDropped = 0;
     detail::focusReset();
+    detail::lightOnIspReset();
 }
 
 void ispSetValue(int channel, int cmd, int value)
@@ -276,6 +280,8 @@ void ispSetValue(int channel, int cmd, int value)
     std::lock_guard<std::mutex> guard(m.lock);
     m.mapStored[ChanCmd(channel, cmd)] = wordRecord(cmd, value);
     detail::focusSet(channel, cmd, value);
+    const std::vector<unsigned char>& bytes = m.mapStored[ChanCmd(channel, cmd)];
+    detail::lightOnSet(channel, cmd, bytes.data(), bytes.size());
 }
 
 int ispValue(int channel, int cmd)

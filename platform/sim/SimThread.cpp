@@ -25,6 +25,7 @@ struct StopSignal {
             m_bStop = true;
         }
         m_objWake.notify_all();
+        sim::detail::stepWakeAll();
     }
 
     void wait(std::chrono::duration<double> span)
@@ -46,6 +47,7 @@ void pacingWait(std::chrono::duration<double> span)
         std::this_thread::sleep_for(span);
         return;
     }
+    if (sim::detail::stepWait(span, t_pStop->m_bStop)) return;
     t_pStop->wait(span);
 }
 }  // namespace detail
@@ -62,9 +64,11 @@ struct GThread::Impl {
         // Thread names are limited to 15 characters.
         pthread_setname_np(pthread_self(), m_strName.substr(0, 15).c_str());
         t_pStop = &m_objStop;
+        sim::detail::stepBodyBegins();
         m_fnStart();
         while (!m_objStop.m_bStop) m_fnBody();
         m_fnStop();
+        sim::detail::stepBodyEnds();
         t_pStop = nullptr;
     }
 

@@ -8,10 +8,12 @@ set(SENSORSIM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SimFileWatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimFocus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimIsp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SimLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimLogger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimMachine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimRefCount.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimRoot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SimStepClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimString.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimVideo.cpp

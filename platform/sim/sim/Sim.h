@@ -1,6 +1,7 @@
 // Control surface of the simulated camera: flash root, clock, ISP model, video module and host commands.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -79,6 +80,39 @@ FocusMotorState focusMotorState(int channel);  // 0-based ISP channel; not movin
 
 // Beside the contract: ends one failure that ispFail injected, leaving values and other failures alone.
 void ispClearFail(int channel, int cmd, int opt);
+
+// Beside the contract: the stepped clock. While it runs, the device clock shows its simulated second (counted
+// from the run's first midnight) and a GThread body's waits last simulated time, so a driver can live a
+// day of the camera second by second, the same way every run.
+void stepClockStart(long long second);
+void stepClockStop();
+bool stepClockOn();
+long long stepClockNow();
+// Moves the clock by seconds, one at a time; before each step and after the last, waits (at most bound of
+// wall time) until every GThread body is back in a wait that ends later. False when one did not come back.
+bool stepClockAdvance(long long seconds, std::chrono::milliseconds bound = std::chrono::seconds(10));
+bool stepClockSettle(std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+// Beside the contract: the scene light and the day/night state the ISP decides from it (platform/sim/README.md,
+// "Light and day/night"). A row holds its level (0 dark to 100 bright) from its second of the day until the
+// next row; the rows repeat every day.
+struct LightRow {
+    int second;
+    int level;
+};
+// Gives the channel a scene (empty rows: none, and the state is a stored value again). The scene outlives
+// ispReset, which is a power-up of the ISP.
+void lightSetScene(int channel, const std::vector<LightRow>& rows);
+struct LightState {
+    bool bScene = false;   // the channel has a scene
+    int nLevel = 0;        // the scene's level now
+    int nMeasured = 0;     // as the sensitivity makes it
+    int nDayNight = 0;     // 0 day, 1 night
+    bool bIr = false;      // infrared light on
+    bool bWhite = false;   // white light on
+    std::string strReason; // why the state is what it is
+};
+LightState lightState(int channel);
 
 // Video module
 class VideoModule : public VideoStreamModule {

@@ -176,6 +176,16 @@ void Session::shutDownAll()
     for (int n = m_objProfile.channelCount(); n >= 1; --n) shutDown(n);
 }
 
+void Session::powerCut()
+{
+    for (Channel& stChannel : m_vecChannels) {
+        stChannel.pController.reset();
+        stChannel.pVideo.reset();
+    }
+    sim::ispReset();
+    m_bOffered = false;
+}
+
 void Session::setIdleTimeScale(double p_fScale)
 {
     m_fIdleScale = p_fScale;

@@ -52,6 +52,9 @@ public:
     int ispChannel(int p_nChannel) { return cameraId(p_nChannel) - 1; }
     void shutDown(int p_nChannel);
     void shutDownAll();
+    // The camera loses power: every channel's controller is dropped without uinit and the ISP comes up empty,
+    // its dynamic lists offered again at the next bring-up.
+    void powerCut();
 
     // The time scale between commands: kCommandTimeScale for a one-shot run; the shell paces the sensor thread
     // in real time (1.0) while it waits for input. Bring-up always runs at kCommandTimeScale.
