@@ -61,9 +61,10 @@ QVDateTime QVDeviceTime::getCurrentTime()
     long long nStep = 0;
     if (sim::detail::stepNow(nStep)) {
         // The stepped clock counts from the first midnight of the run; the date moves with its days.
-        const long long nDay = nStep / 86400;
-        const long long nOfDay = nStep % 86400;
-        stTime.day = static_cast<unsigned short>(1 + nDay % 28);
+        // Floor division: a run may start its clock a second before its first midnight.
+        const long long nOfDay = ((nStep % 86400) + 86400) % 86400;
+        const long long nDay = (nStep - nOfDay) / 86400;
+        stTime.day = static_cast<unsigned short>(1 + ((nDay % 28) + 28) % 28);
         stTime.hour = static_cast<unsigned short>(nOfDay / 3600);
         stTime.minute = static_cast<unsigned short>(nOfDay / 60 % 60);
         stTime.second = static_cast<unsigned short>(nOfDay % 60);

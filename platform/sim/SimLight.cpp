@@ -163,11 +163,9 @@ void live(Channel& ch, long long p_nSecond)
     if (p_nSecond - ch.nSince < k.nDelay) return;
     ch.nSince = -1;
     if (0 == ch.nNight)
-        setState(ch, 1,
-                 "level below " + std::to_string(k.nDayToNight) + " for " + std::to_string(k.nDelay) + " s");
+        setState(ch, 1, "level below " + std::to_string(k.nDayToNight) + " for " + std::to_string(k.nDelay) + " s");
     else
-        setState(ch, 0,
-                 "level above " + std::to_string(k.nNightToDay) + " for " + std::to_string(k.nDelay) + " s");
+        setState(ch, 0, "level above " + std::to_string(k.nNightToDay) + " for " + std::to_string(k.nDelay) + " s");
 }
 
 // Lives every second from the last one lived up to the present one.

@@ -18,7 +18,7 @@ struct StepClock {
     std::condition_variable changed;  // the clock moved, a body parked or ended, a stop was asked
     bool bOn = false;
     long long nNowUs = 0;
-    int nBodies = 0;                                  // GThread bodies running
+    int nBodies = 0;                                 // GThread bodies running
     std::map<std::thread::id, long long> mapParked;  // bodies in a wait, with the moment it ends
 };
 
@@ -135,7 +135,9 @@ void stepBodyEnds()
 void stepWakeAll()
 {
     StepClock& c = stepClock();
-    { std::lock_guard<std::mutex> guard(c.lock); }
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+    }
     c.changed.notify_all();
 }
 

@@ -64,7 +64,6 @@ struct GThread::Impl {
         // Thread names are limited to 15 characters.
         pthread_setname_np(pthread_self(), m_strName.substr(0, 15).c_str());
         t_pStop = &m_objStop;
-        sim::detail::stepBodyBegins();
         m_fnStart();
         while (!m_objStop.m_bStop) m_fnBody();
         m_fnStop();
@@ -103,9 +102,12 @@ bool GThread::start()
         m_pImpl->m_objThread.join();
     }
     m_pImpl->m_objStop.m_bStop = false;
+    // Counted before the thread runs, so a stepped clock never moves on before the body's first wait.
+    sim::detail::stepBodyBegins();
     try {
         m_pImpl->m_objThread = std::thread(&Impl::run, m_pImpl);
     } catch (const std::system_error&) {
+        sim::detail::stepBodyEnds();
         return false;
     }
     return true;

@@ -29,8 +29,8 @@ struct DayOptions {
 
 std::string runTitle(const DayTimeline& p_objRun, const std::string& p_strWhich)
 {
-    std::string s = p_strWhich + p_objRun.strDevice + " ch" + std::to_string(p_objRun.nChannel) + ", " +
-                    p_objRun.strCurve;
+    std::string s =
+        p_strWhich + p_objRun.strDevice + " ch" + std::to_string(p_objRun.nChannel) + ", " + p_objRun.strCurve;
     if (p_objRun.vecSettings.empty()) return s + ", the flash's settings";
     s += ":";
     for (const std::string& strSetting : p_objRun.vecSettings) s += " " + strSetting;
@@ -57,7 +57,8 @@ CommandRun setup(CLI::App& p_objSub)
     p_objSub.add_option("--set", p->vecSet, "KEY=VALUE for the run, on the rules of set, in every user scheme");
     p_objSub.add_option("--compare", p->vecCompare, "KEY=VALUE of a second run drawn under the first");
     p_objSub.add_option("--svg", p->strSvg, "write the picture to FILE");
-    p_objSub.add_flag("--traffic", p->bTraffic, "host traffic at a bounded rate: sets, flushes, scheme and mode changes");
+    p_objSub.add_flag("--traffic", p->bTraffic,
+                      "host traffic at a bounded rate: sets, flushes, scheme and mode changes");
     p_objSub.add_option("--power-cuts", p->nPowerCuts, "power cuts at random moments, each followed by a boot")
         ->check(CLI::Range(0, kMostPowerCuts));
     p_objSub.add_option("--seed", p->nSeed, "seed of the traffic and the cuts' moments")->capture_default_str();
@@ -102,7 +103,8 @@ CommandRun setup(CLI::App& p_objSub)
                 j = timelineJson(vecRuns[0], vecSummaries[0]);
             } else {
                 j["runs"] = nlohmann::json::array();
-                for (size_t i = 0; i < vecRuns.size(); ++i) j["runs"].push_back(timelineJson(vecRuns[i], vecSummaries[i]));
+                for (size_t i = 0; i < vecRuns.size(); ++i)
+                    j["runs"].push_back(timelineJson(vecRuns[i], vecSummaries[i]));
             }
             if (bWeek) j["week"] = weekJson(stWeek);
             p_objContext.printJson(j);
@@ -119,7 +121,7 @@ CommandRun setup(CLI::App& p_objSub)
 
 }  // namespace
 
-SENSORCTL_COMMAND({"day", "live simulated days under a light curve: the day/night, scheme and lights timeline",
-                   setup, CommandSpec::kOneShotOnly});
+SENSORCTL_COMMAND({"day", "live simulated days under a light curve: the day/night, scheme and lights timeline", setup,
+                   CommandSpec::kOneShotOnly});
 
 }  // namespace sensorctl

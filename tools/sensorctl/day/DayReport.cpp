@@ -41,13 +41,20 @@ DaySummary summarise(const DayTimeline& p_objTimeline)
     st.vecDayNightPerDay.assign(static_cast<size_t>(p_objTimeline.nDays), 0);
     st.vecSchemePerDay.assign(static_cast<size_t>(p_objTimeline.nDays), 0);
     long long nLastSwitch = -1;
+    long long nBoot = -2;
     for (const DayEvent& e : p_objTimeline.vecEvents) {
+        if ("boot" == e.strWhat) nBoot = e.nSecond;
         const long long nDayIndex = (e.nSecond - p_objTimeline.nStart) / kDay;
         if (nDayIndex < 0 || nDayIndex >= p_objTimeline.nDays) continue;
         if ("scheme" == e.strWhat) ++st.vecSchemePerDay[static_cast<size_t>(nDayIndex)];
         if ("power_cut" == e.strWhat) nLastSwitch = -1;  // a stay a cut ended is not whole
         if ("day_night" != e.strWhat) continue;
         ++st.vecDayNightPerDay[static_cast<size_t>(nDayIndex)];
+        // A camera that comes up starts in day and takes the state from the light a second later: no stay.
+        if (e.nSecond <= nBoot + 1) {
+            nLastSwitch = -1;
+            continue;
+        }
         if (nLastSwitch >= 0) {
             const long long nStay = e.nSecond - nLastSwitch;
             if (st.nShortestStay < 0 || nStay < st.nShortestStay) {
@@ -103,14 +110,16 @@ nlohmann::json timelineJson(const DayTimeline& p_objTimeline, const DaySummary& 
                            {"to", e.nTo},
                            {"reason", e.strReason}});
     j["events"] = jEvents;
-    j["summary"] = {{"day_night_switches_per_day", p_stSummary.vecDayNightPerDay},
-                    {"scheme_switches_per_day", p_stSummary.vecSchemePerDay},
-                    {"shortest_stay", p_stSummary.nShortestStay < 0 ? nlohmann::json(nullptr)
-                                                                    : nlohmann::json({{"seconds", p_stSummary.nShortestStay},
-                                                                                      {"from", runTimeText(p_stSummary.nShortestAt)},
-                                                                                      {"state", stateName("day_night", p_stSummary.nShortestState)}})},
-                    {"flapping", p_stSummary.bFlapping},
-                    {"warning", p_stSummary.strWarning.empty() ? nlohmann::json(nullptr) : nlohmann::json(p_stSummary.strWarning)}};
+    j["summary"] = {
+        {"day_night_switches_per_day", p_stSummary.vecDayNightPerDay},
+        {"scheme_switches_per_day", p_stSummary.vecSchemePerDay},
+        {"shortest_stay", p_stSummary.nShortestStay < 0
+                              ? nlohmann::json(nullptr)
+                              : nlohmann::json({{"seconds", p_stSummary.nShortestStay},
+                                                {"from", runTimeText(p_stSummary.nShortestAt)},
+                                                {"state", stateName("day_night", p_stSummary.nShortestState)}})},
+        {"flapping", p_stSummary.bFlapping},
+        {"warning", p_stSummary.strWarning.empty() ? nlohmann::json(nullptr) : nlohmann::json(p_stSummary.strWarning)}};
     return j;
 }
 

@@ -25,7 +25,7 @@ struct DaySummary {
 
 DaySummary summarise(const DayTimeline& p_objTimeline);
 
-const char* dayNightModeName(int p_nMode);  // auto, colour, black-and-white, timed, unknown
+const char* dayNightModeName(int p_nMode);                          // auto, colour, black-and-white, timed, unknown
 const char* stateName(const std::string& p_strWhat, int p_nValue);  // day/night, on/off, the scheme number
 
 // {device, channel, curve, days, from, settings, keys: {...}, start: {...}, events: [{second, time, what,

@@ -41,14 +41,15 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
     m_pRoot = std::make_unique<TempRoot>();
     if (!p_strFromRoot.empty()) {
         std::error_code ec;
-        fs::copy(p_strFromRoot, m_pRoot->dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-                 ec);
+        fs::copy(p_strFromRoot, m_pRoot->dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
         if (ec) throw failure("cannot copy the flash root " + p_strFromRoot + ": " + ec.message());
     }
     m_nNow = p_stPlan.nFromSecond;
     sim::ispReset();
     for (int n = 0; n < kSceneChannels; ++n) sim::lightSetScene(n, p_stPlan.objCurve.vecRows);
-    sim::stepClockStart(m_nNow);
+    // The camera comes up and takes its settings in the second before the run, so the run starts with them
+    // in force and the state they give.
+    sim::stepClockStart(--m_nNow);
     m_pSession = std::make_unique<Session>(p_objProfile, m_pRoot->dir());
 
     m_objTimeline.strDevice = p_objProfile.name();
@@ -56,15 +57,16 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
     m_objTimeline.strCurve = p_stPlan.objCurve.strName;
     m_objTimeline.vecCurve = p_stPlan.objCurve.vecRows;
     m_objTimeline.nDays = p_stPlan.nDays;
-    m_objTimeline.nStart = m_nNow;
-    m_objTimeline.nEnd = m_nNow + static_cast<long long>(p_stPlan.nDays) * kDay;
+    m_objTimeline.nStart = p_stPlan.nFromSecond;
+    m_objTimeline.nEnd = m_objTimeline.nStart + static_cast<long long>(p_stPlan.nDays) * kDay;
     m_objTimeline.vecSettings = p_stPlan.vecSettings;
 
     bringUp();
     ISensorController& c = controller();
     const Style objStyle = Style::parse(c.getUIStyleFile());
     std::vector<Assignment> vecAssignments;
-    for (const std::string& strText : p_stPlan.vecSettings) vecAssignments.push_back(parseAssignment(strText, objStyle));
+    for (const std::string& strText : p_stPlan.vecSettings)
+        vecAssignments.push_back(parseAssignment(strText, objStyle));
 
     // Settings hold for the whole run, so every user scheme gets them; row 0 first, where the scheme mode lives.
     const int nSchemes = SchemeFiles::of(*m_pSession, m_nChannel).count();
@@ -92,10 +94,13 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
     k.bLprRegime = jStatus["lpr_regime"].get<bool>();
     for (const auto& jWindow : jStatus["windows"])
         if (jWindow["valid"].get<bool>())
-            m_vecWindows.push_back({jWindow["scheme"].get<int>(), parseTimeOfDay(jWindow["start"].get<std::string>()) / 60,
+            m_vecWindows.push_back({jWindow["scheme"].get<int>(),
+                                    parseTimeOfDay(jWindow["start"].get<std::string>()) / 60,
                                     jWindow["end"].get<std::string>() == "24:00"
                                         ? 24 * 60
                                         : parseTimeOfDay(jWindow["end"].get<std::string>()) / 60});
+    if (!sim::stepClockAdvance(1)) throw failure("the sensor thread did not come back at the start of the run");
+    ++m_nNow;
     std::string strReason;
     m_stState = sample(strReason);
     m_objTimeline.stStart = m_stState;
@@ -148,8 +153,8 @@ std::string DayRun::schemeReason(const DayState& p_stState) const
     const int nWindow = windowScheme();
     for (const Window& w : m_vecWindows)
         if (w.nScheme == nWindow) {
-            const std::string strWindow = "schedule window " + hhmm(w.nStart) + "-" + hhmm(w.nEnd) + " of scheme " +
-                                          std::to_string(w.nScheme);
+            const std::string strWindow =
+                "schedule window " + hhmm(w.nStart) + "-" + hhmm(w.nEnd) + " of scheme " + std::to_string(w.nScheme);
             return k.bLprRegime ? "LPR regime: " + strWindow : strWindow;
         }
     return k.bLprRegime ? "LPR regime: outside every window, " + strDayNight : "outside every schedule window";
@@ -188,7 +193,8 @@ void DayRun::noteChanges(const DayState& st, const std::string& p_strDayNightRea
     if (st.nIr != m_stState.nIr)
         note("ir", m_stState.nIr, st.nIr, (p_bBoot ? strBoot : "") + "the infrared light follows the " + strLights);
     if (st.nWhite != m_stState.nWhite)
-        note("white", m_stState.nWhite, st.nWhite, (p_bBoot ? strBoot : "") + "the white light follows the " + strLights);
+        note("white", m_stState.nWhite, st.nWhite,
+             (p_bBoot ? strBoot : "") + "the white light follows the " + strLights);
     m_strHostReason.clear();
     m_stState = st;
 }
@@ -212,7 +218,7 @@ DayTimeline runDay(const Profile& p_objProfile, const std::string& p_strFromRoot
                    const DayPlan& p_stPlan)
 {
     DayRun objRun(p_objProfile, p_strFromRoot, p_nChannel, p_stPlan);
-    while (objRun.now() < objRun.end()) objRun.liveSecond();
+    while (!objRun.done()) objRun.liveSecond();
     return objRun.timeline();
 }
 

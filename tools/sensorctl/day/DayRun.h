@@ -76,6 +76,8 @@ public:
 
     long long now() const { return m_nNow; }
     long long end() const { return m_objTimeline.nEnd; }
+    // The run covers the seconds from its start to the one before its end.
+    bool done() const { return m_nNow + 1 >= m_objTimeline.nEnd; }
     // One second more of the camera's life, its changes written down.
     void liveSecond();
     ISensorController& controller();

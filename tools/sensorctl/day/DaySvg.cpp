@@ -9,9 +9,8 @@ namespace sensorctl {
 namespace {
 
 const int kDay = 86400;
-const double kLeft = 70;    // room for the band names
-const double kWidth = 900;  // the time axis
-const double kRunHeight = 236;
+const double kLeft = 70;      // room for the band names
+const double kWidth = 900;    // the time axis
 const double kCurveTop = 28;  // level 100
 const double kCurveHeight = 100;
 const double kBandHeight = 16;
@@ -20,7 +19,13 @@ const double kSchemeTop = 158;
 const double kLightsTop = 178;
 const double kAxisTop = 200;
 
-const char* const kSchemeColours[] = {"#f2c14e", "#3d5a80", "#98c1d9", "#ee6c4d", "#6a994e", "#b56576"};
+const double kLegendTop = 226;
+const double kRunHeight = 250;
+const char* const kDayColour = "#ffd166";
+const char* const kNightColour = "#1d3557";
+const char* const kIrColour = "#c1121f";
+const char* const kWhiteColour = "#adb5bd";
+const char* const kSchemeColours[] = {"#90be6d", "#577590", "#f9844a", "#43aa8b", "#b56576", "#277da1"};
 
 std::string num(double p_f)
 {
@@ -36,11 +41,16 @@ std::string escaped(const std::string& p_str)
 {
     std::string s;
     for (char c : p_str) {
-        if ('&' == c) s += "&amp;";
-        else if ('<' == c) s += "&lt;";
-        else if ('>' == c) s += "&gt;";
-        else if ('"' == c) s += "&quot;";
-        else s += c;
+        if ('&' == c)
+            s += "&amp;";
+        else if ('<' == c)
+            s += "&lt;";
+        else if ('>' == c)
+            s += "&gt;";
+        else if ('"' == c)
+            s += "&quot;";
+        else
+            s += c;
     }
     return s;
 }
@@ -59,15 +69,15 @@ std::string rect(const std::string& p_strClass, const Axis& a, const DaySegment&
 {
     return "<rect class=\"" + p_strClass + "\" x=\"" + num(a.x(s.nFrom)) + "\" y=\"" + num(p_fTop) + "\" width=\"" +
            num(a.x(s.nTo) - a.x(s.nFrom)) + "\" height=\"" + num(kBandHeight) + "\" fill=\"" + p_strFill +
-           "\" data-from=\"" + std::to_string(s.nFrom) + "\" data-to=\"" + std::to_string(s.nTo) +
-           "\" data-state=\"" + std::to_string(s.nState) + "\"/>\n";
+           "\" data-from=\"" + std::to_string(s.nFrom) + "\" data-to=\"" + std::to_string(s.nTo) + "\" data-state=\"" +
+           std::to_string(s.nState) + "\"/>\n";
 }
 
 std::string curvePath(const DayTimeline& r, const Axis& a, double p_fTop)
 {
     auto y = [&](int p_nLevel) { return p_fTop + kCurveTop + kCurveHeight * (100 - p_nLevel) / 100.0; };
-    std::string strPath = "M" + num(a.x(r.nStart)) + " " +
-                          num(y(curveLevel(r.vecCurve, static_cast<int>(r.nStart % kDay))));
+    std::string strPath =
+        "M" + num(a.x(r.nStart)) + " " + num(y(curveLevel(r.vecCurve, static_cast<int>(r.nStart % kDay))));
     for (long long nDayStart = r.nStart - r.nStart % kDay; nDayStart < r.nEnd; nDayStart += kDay)
         for (const sim::LightRow& row : r.vecCurve) {
             const long long t = nDayStart + row.second;
@@ -94,6 +104,26 @@ std::string bandName(double p_fTop, const char* p_szName)
     return "<text x=\"4\" y=\"" + num(p_fTop + 12) + "\" font-size=\"11\">" + p_szName + "</text>\n";
 }
 
+std::string swatch(double& p_fX, double p_fTop, const char* p_szColour, const std::string& p_strText)
+{
+    std::string s = "<rect x=\"" + num(p_fX) + "\" y=\"" + num(p_fTop) + "\" width=\"10\" height=\"10\" fill=\"" +
+                    p_szColour + "\"/>\n<text x=\"" + num(p_fX + 14) + "\" y=\"" + num(p_fTop + 9) +
+                    "\" font-size=\"10\">" + escaped(p_strText) + "</text>\n";
+    p_fX += 24 + 6.0 * static_cast<double>(p_strText.size());
+    return s;
+}
+
+std::string legend(double p_fTop)
+{
+    double fX = kLeft;
+    std::string s = swatch(fX, p_fTop, kDayColour, "day");
+    s += swatch(fX, p_fTop, kNightColour, "night");
+    for (int n = 0; n < 4; ++n) s += swatch(fX, p_fTop, kSchemeColours[n], "scheme " + std::to_string(n));
+    s += swatch(fX, p_fTop, kIrColour, "infrared on");
+    s += swatch(fX, p_fTop, kWhiteColour, "white light on");
+    return s;
+}
+
 std::string oneRun(const DayTimeline& r, const std::string& p_strTitle, double p_fTop, int p_nIndex)
 {
     const Axis a{r.nStart, r.nEnd};
@@ -105,13 +135,14 @@ std::string oneRun(const DayTimeline& r, const std::string& p_strTitle, double p
     s += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(p_fTop + kCurveTop) + "\" width=\"" + num(kWidth) +
          "\" height=\"" + num(kCurveHeight) + "\" fill=\"#fafafa\" stroke=\"#ccc\"/>\n";
     s += bandName(p_fTop + kCurveTop + 40, "light");
-    s += "<path class=\"curve\" d=\"" + curvePath(r, a, p_fTop) + "\" fill=\"none\" stroke=\"#222\" stroke-width=\"1\"/>\n";
+    s += "<path class=\"curve\" d=\"" + curvePath(r, a, p_fTop) +
+         "\" fill=\"none\" stroke=\"#222\" stroke-width=\"1\"/>\n";
     s += threshold(a, p_fTop, k.nDayToNight, "threshold-night", "to night " + std::to_string(k.nDayToNight), "#3d5a80");
     s += threshold(a, p_fTop, k.nNightToDay, "threshold-day", "to day " + std::to_string(k.nNightToDay), "#c77d00");
 
     s += bandName(p_fTop + kDayNightTop, "day/night");
     for (const DaySegment& seg : daySegments(r, "day_night"))
-        s += rect("band-dn", a, seg, p_fTop + kDayNightTop, seg.nState ? "#1d3557" : "#ffd166");
+        s += rect("band-dn", a, seg, p_fTop + kDayNightTop, seg.nState ? kNightColour : kDayColour);
     s += bandName(p_fTop + kSchemeTop, "scheme");
     for (const DaySegment& seg : daySegments(r, "scheme")) {
         const int nColours = static_cast<int>(sizeof(kSchemeColours) / sizeof(kSchemeColours[0]));
@@ -122,9 +153,9 @@ std::string oneRun(const DayTimeline& r, const std::string& p_strTitle, double p
     s += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(p_fTop + kLightsTop) + "\" width=\"" + num(kWidth) +
          "\" height=\"" + num(kBandHeight) + "\" fill=\"#eee\"/>\n";
     for (const DaySegment& seg : daySegments(r, "ir"))
-        if (seg.nState) s += rect("band-ir", a, seg, p_fTop + kLightsTop, "#c1121f");
+        if (seg.nState) s += rect("band-ir", a, seg, p_fTop + kLightsTop, kIrColour);
     for (const DaySegment& seg : daySegments(r, "white"))
-        if (seg.nState) s += rect("band-white", a, seg, p_fTop + kLightsTop, "#adb5bd");
+        if (seg.nState) s += rect("band-white", a, seg, p_fTop + kLightsTop, kWhiteColour);
     for (const DayEvent& e : r.vecEvents)
         if ("power_cut" == e.strWhat)
             s += "<line class=\"cut\" x1=\"" + num(a.x(e.nSecond)) + "\" x2=\"" + num(a.x(e.nSecond)) + "\" y1=\"" +
@@ -134,12 +165,14 @@ std::string oneRun(const DayTimeline& r, const std::string& p_strTitle, double p
     // Hour ticks: every 3 hours for a day, every 12 for longer runs.
     const long long nStep = (r.nEnd - r.nStart) <= kDay ? 3 * 3600 : 12 * 3600;
     for (long long t = r.nStart - r.nStart % nStep + (r.nStart % nStep ? nStep : 0); t <= r.nEnd; t += nStep) {
-        const std::string strLabel = runTimeText(t).substr(r.nEnd - r.nStart <= kDay ? 3 : 0, r.nEnd - r.nStart <= kDay ? 5 : 8);
-        s += "<line x1=\"" + num(a.x(t)) + "\" x2=\"" + num(a.x(t)) + "\" y1=\"" + num(p_fTop + kAxisTop) +
-             "\" y2=\"" + num(p_fTop + kAxisTop + 4) + "\" stroke=\"#444\"/>\n";
+        const std::string strLabel =
+            runTimeText(t).substr(r.nEnd - r.nStart <= kDay ? 3 : 0, r.nEnd - r.nStart <= kDay ? 5 : 8);
+        s += "<line x1=\"" + num(a.x(t)) + "\" x2=\"" + num(a.x(t)) + "\" y1=\"" + num(p_fTop + kAxisTop) + "\" y2=\"" +
+             num(p_fTop + kAxisTop + 4) + "\" stroke=\"#444\"/>\n";
         s += "<text x=\"" + num(a.x(t)) + "\" y=\"" + num(p_fTop + kAxisTop + 16) +
              "\" font-size=\"10\" text-anchor=\"middle\">" + escaped(strLabel) + "</text>\n";
     }
+    s += legend(p_fTop + kLegendTop);
     s += "</g>\n";
     return s;
 }
@@ -171,7 +204,8 @@ std::string daySvg(const std::vector<DayTimeline>& p_vecRuns, const std::vector<
     const double fWidth = kLeft + kWidth + 80;
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                     num(fWidth) + "\" height=\"" + num(fHeight) + "\" viewBox=\"0 0 " + num(fWidth) + " " +
-                    num(fHeight) + "\" font-family=\"sans-serif\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+                    num(fHeight) +
+                    "\" font-family=\"sans-serif\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
     for (size_t i = 0; i < p_vecRuns.size(); ++i)
         s += oneRun(p_vecRuns[i], i < p_vecTitles.size() ? p_vecTitles[i] : "", kRunHeight * static_cast<double>(i),
                     static_cast<int>(i));

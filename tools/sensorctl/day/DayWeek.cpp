@@ -46,7 +46,7 @@ public:
                     if (r.key == nKey) m_mapAllowed[{s, nKey}] = {static_cast<int>(r.value)};
         }
         for (int n = 0; n < p_stPlan.nPowerCuts; ++n)
-            m_vecCuts.push_back(m_objRandom.between(m_objRun.now() + 1, m_objRun.end() - 2));
+            m_vecCuts.push_back(m_objRandom.between(m_objRun.now() + 1, m_objRun.end() - 3));
         std::sort(m_vecCuts.begin(), m_vecCuts.end());
         m_nNextOp = m_objRun.now() + m_objRandom.between(kTrafficGapLow, kTrafficGapHigh);
     }
@@ -55,7 +55,7 @@ public:
     {
         sim::faultsArm();
         size_t nCut = 0;
-        while (m_objRun.now() < m_objRun.end()) {
+        while (!m_objRun.done()) {
             m_objRun.liveSecond();
             if (m_stPlan.bTraffic && m_objRun.now() >= m_nNextOp) {
                 trafficOp();
@@ -171,8 +171,8 @@ private:
     void cut()
     {
         ++m_stFigures.nCuts;
-        sim::faultPowerCutAt(sim::FileOp::Change,
-                             sim::faultCount(sim::FileOp::Change) + static_cast<int>(m_objRandom.between(1, kCutWithinChanges)));
+        sim::faultPowerCutAt(sim::FileOp::Change, sim::faultCount(sim::FileOp::Change) +
+                                                      static_cast<int>(m_objRandom.between(1, kCutWithinChanges)));
         for (int n = 0; n < kMostSavesToCut && !sim::powerLost(); ++n) save();
         if (!sim::powerLost()) problem("a power cut armed at a save was never reached");
         m_objRun.powerCut("power lost during a save");
@@ -238,9 +238,8 @@ std::string weekText(const WeekFigures& p_stFigures)
 {
     std::string s = "week: " + std::to_string(p_stFigures.nDayNightSwitches) + " day/night switches, " +
                     std::to_string(p_stFigures.nSchemeSwitches) + " scheme switches, " +
-                    std::to_string(p_stFigures.nTrafficOps) + " host operations, " +
-                    std::to_string(p_stFigures.nCuts) + " power cuts, " +
-                    std::to_string(p_stFigures.nSavesAcknowledged) + " saves acknowledged, " +
+                    std::to_string(p_stFigures.nTrafficOps) + " host operations, " + std::to_string(p_stFigures.nCuts) +
+                    " power cuts, " + std::to_string(p_stFigures.nSavesAcknowledged) + " saves acknowledged, " +
                     std::to_string(p_stFigures.nSavesFound) + " found on the flash, " +
                     std::to_string(p_stFigures.nTornFiles) + " torn scheme files, " +
                     std::to_string(p_stFigures.nBootsRight) + " of " + std::to_string(p_stFigures.nBoots) +

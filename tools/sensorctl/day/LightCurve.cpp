@@ -184,8 +184,7 @@ std::vector<sim::LightRow> parseCurveCsv(const std::string& p_strText, const std
         const std::string strRow = trimmed(strLine);
         if (strRow.empty() || '#' == strRow[0]) continue;
         const size_t nComma = strRow.find(',');
-        if (std::string::npos == nComma)
-            throw bad("'" + strRow + "' is no row: a row is HH:MM[:SS],LEVEL");
+        if (std::string::npos == nComma) throw bad("'" + strRow + "' is no row: a row is HH:MM[:SS],LEVEL");
         const std::string strTime = trimmed(strRow.substr(0, nComma));
         const std::string strLevel = trimmed(strRow.substr(nComma + 1));
         const int nSecond = parseTimeOfDay(strTime);
@@ -194,8 +193,8 @@ std::vector<sim::LightRow> parseCurveCsv(const std::string& p_strText, const std
         if (!wholeNumber(strLevel, 0, 100, nLevel))
             throw bad("level '" + strLevel + "' is not a whole number from 0 (dark) to 100 (bright)");
         if (!vecRows.empty() && nSecond <= vecRows.back().second)
-            throw bad(strTime + " does not come after the row before it (" + runTimeText(vecRows.back().second).substr(3) +
-                      "): rows go in time order, one per moment");
+            throw bad(strTime + " does not come after the row before it (" +
+                      runTimeText(vecRows.back().second).substr(3) + "): rows go in time order, one per moment");
         vecRows.push_back({nSecond, nLevel});
     }
     if (vecRows.empty()) throw usageError(p_strWhere + ": no rows: a curve needs at least one HH:MM[:SS],LEVEL row");

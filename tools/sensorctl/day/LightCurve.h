@@ -10,7 +10,7 @@
 namespace sensorctl {
 
 struct LightCurve {
-    std::string strName;                // the built-in name or the file as given
+    std::string strName;                 // the built-in name or the file as given
     std::vector<sim::LightRow> vecRows;  // sorted by second of the day
 };
 

@@ -1,0 +1,349 @@
+// Simulated days: the timeline of the real controller under each built-in curve against a computation of
+// our own here, from the curve and the keys; the schedule's edges; the picture against the JSON; bad curve
+// files; and the light model's forced state.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "core/Session.h"
+#include "core/TempRoot.h"
+#include "day/DayRun.h"
+#include "day/LightCurve.h"
+#include "ia_ioctrl.h"
+#include "sim/Sim.h"
+
+using namespace sensorctl;
+
+namespace {
+
+const long long kDay = 86400;
+
+struct Keys {
+    const char* name;
+    int mode;  // 0 auto, 1 colour, 2 black-and-white, 3 timed
+    int toNight;
+    int toDay;
+    int delay;
+    int sensitivity;
+    int nightFrom[2];
+    int dayFrom[2];
+};
+
+std::vector<std::string> settingsOf(const Keys& k)
+{
+    return {"8000=2",
+            "144=" + std::to_string(k.mode),
+            "145=" + std::to_string(k.toNight),
+            "146=" + std::to_string(k.toDay),
+            "147=" + std::to_string(k.delay),
+            "154=" + std::to_string(k.sensitivity),
+            "149=" + std::to_string(k.nightFrom[0]),
+            "150=" + std::to_string(k.nightFrom[1]),
+            "151=" + std::to_string(k.dayFrom[0]),
+            "152=" + std::to_string(k.dayFrom[1])};
+}
+
+// The camera's rules, written from their description: the level of the last row at or before the moment
+// (the day's last row before the first), scaled by the sensitivity; auto needs the opposite condition held
+// from its first second for the delay; timed is night from its start to its end, across midnight.
+int levelAt(const std::vector<sim::LightRow>& rows, long long t)
+{
+    const int s = static_cast<int>(t % kDay);
+    int level = rows.back().level;
+    for (const auto& r : rows)
+        if (r.second <= s) level = r.level;
+    return level;
+}
+
+std::vector<std::pair<long long, int>> expectedSwitches(const std::vector<sim::LightRow>& rows, const Keys& k,
+                                                        long long start, long long end, int& startState)
+{
+    const int sens = k.sensitivity;
+    auto measured = [&](long long t) { return std::min(100, levelAt(rows, t) * (2 + sens) / 4); };
+    const int nightFrom = k.nightFrom[0] * 60 + k.nightFrom[1], dayFrom = k.dayFrom[0] * 60 + k.dayFrom[1];
+    auto timedNight = [&](long long t) {
+        const int m = static_cast<int>(t % kDay / 60);
+        return nightFrom < dayFrom ? (m >= nightFrom && m < dayFrom) : (m >= nightFrom || m < dayFrom);
+    };
+    int state = 1 == k.mode ? 0 : 2 == k.mode ? 1 : 3 == k.mode ? timedNight(start) : measured(start) < k.toNight;
+    startState = state;
+    std::vector<std::pair<long long, int>> out;
+    long long since = -1;
+    for (long long t = start + 1; t < end; ++t) {
+        int next = state;
+        if (3 == k.mode) next = timedNight(t);
+        if (0 == k.mode) {
+            const bool opposite = 0 == state ? measured(t) < k.toNight : measured(t) > k.toDay;
+            if (!opposite) {
+                since = -1;
+            } else {
+                if (since < 0) since = t;
+                if (t - since >= k.delay) {
+                    next = 1 - state;
+                    since = -1;
+                }
+            }
+        }
+        if (next != state) out.push_back({t, next});
+        state = next;
+    }
+    return out;
+}
+
+std::vector<std::pair<long long, int>> eventsOf(const DayTimeline& t, const std::string& what)
+{
+    std::vector<std::pair<long long, int>> out;
+    for (const DayEvent& e : t.vecEvents)
+        if (e.strWhat == what) out.push_back({e.nSecond, e.nTo});
+    return out;
+}
+
+Profile plain()
+{
+    return Profile::find(std::string(SENSOR_SOURCE_DIR) + "/devices/plain");
+}
+
+const Keys kAutoSettings[] = {
+    {"usual", 0, 30, 70, 5, 2, {18, 0}, {6, 0}},
+    {"close_thresholds_short_delay", 0, 40, 50, 3, 3, {18, 0}, {6, 0}},
+    {"low_sensitivity_long_delay", 0, 20, 60, 60, 1, {18, 0}, {6, 0}},
+    {"longest_delay", 0, 30, 70, 120, 2, {18, 0}, {6, 0}},
+};
+const Keys kFixedModes[] = {
+    {"colour", 1, 30, 70, 5, 2, {18, 0}, {6, 0}},
+    {"black_and_white", 2, 30, 70, 5, 2, {18, 0}, {6, 0}},
+    {"timed", 3, 30, 70, 5, 2, {18, 30}, {6, 15}},
+    {"timed_same_day", 3, 30, 70, 5, 2, {1, 45}, {4, 5}},
+};
+
+struct Case {
+    std::string curve;
+    Keys keys;
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> v;
+    for (const std::string& curve : builtinCurveNames())
+        for (const Keys& k : kAutoSettings) v.push_back({curve, k});
+    for (const Keys& k : kFixedModes) v.push_back({"storm", k});
+    return v;
+}
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.curve << " " << c.keys.name;
+}
+
+class DayTimelineTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DayTimelineTest, SwitchesAtTheSecondsTheRulesGive)
+{
+    const Case& c = GetParam();
+    DayPlan plan;
+    plan.objCurve = loadCurve(c.curve);
+    plan.nFromSecond = 0;
+    plan.vecSettings = settingsOf(c.keys);
+    const DayTimeline t = runDay(plain(), "", 1, plan);
+
+    int startState = -1;
+    const auto expected = expectedSwitches(plan.objCurve.vecRows, c.keys, t.nStart, t.nEnd, startState);
+    EXPECT_EQ(startState, t.stStart.nDayNight);
+    EXPECT_EQ(expected, eventsOf(t, "day_night"));
+    // Day/night scheme mode: the scheme follows in the same second; the infrared light (auto) too.
+    EXPECT_EQ(startState, t.stStart.nScheme);
+    EXPECT_EQ(expected, eventsOf(t, "scheme"));
+    EXPECT_EQ(expected, eventsOf(t, "ir"));
+    if (1 == c.keys.mode || 2 == c.keys.mode) {
+        EXPECT_TRUE(t.vecEvents.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, DayTimelineTest, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return info.param.curve + "_" + info.param.keys.name;
+                         });
+
+// Rows 0 to 2 get windows of their own; the pass must switch at the first second of each window's minute.
+TEST(DaySchedule, SwitchesAtTheWindowEdges)
+{
+    TempRoot prepared;
+    {
+        Session s(plain(), prepared.dir());
+        ISensorController& c = s.bringUp(1);
+        c.setParamMode(0);
+        const int windows[3][4] = {{6, 30, 18, 45}, {18, 45, 23, 10}, {0, 0, 6, 30}};
+        for (int row = 0; row < 3; ++row) {
+            c.setParamScheme(row);
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(0, c.setParameter(static_cast<int>(KEY_SCHEME_START_HOUR) + i, windows[row][i], true));
+            ASSERT_EQ(0, c.flush());
+        }
+        c.setParamScheme(0);
+        ASSERT_EQ(0, c.setParameter(KEY_SCHEME_MODE, 1, true));
+        ASSERT_EQ(0, c.flush());
+    }
+    DayPlan plan;
+    plan.objCurve = loadCurve("clear");
+    const DayTimeline t = runDay(plain(), prepared.dir(), 1, plan);
+    EXPECT_EQ(2, t.stStart.nScheme);
+    const std::vector<std::pair<long long, int>> expected = {
+        {6 * 3600 + 30 * 60, 0}, {18 * 3600 + 45 * 60, 1}, {23 * 3600 + 10 * 60, 0}};
+    EXPECT_EQ(expected, eventsOf(t, "scheme"));
+    for (const DayEvent& e : t.vecEvents)
+        if ("scheme" == e.strWhat && 1 == e.nTo) {
+            EXPECT_EQ("schedule window 18:45-23:10 of scheme 1", e.strReason);
+        }
+}
+
+std::string runTool(const std::string& args)
+{
+    std::string out;
+    FILE* p = popen((std::string(SENSORCTL_PROGRAM) + " " + args).c_str(), "r");
+    if (!p) return out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+    EXPECT_EQ(0, pclose(p));
+    return out;
+}
+
+struct Band {
+    long long from, to;
+    int state;
+    bool operator==(const Band& o) const { return from == o.from && to == o.to && state == o.state; }
+};
+
+// The stretches the JSON's events give for one kind, from the initial state to the run's end.
+std::vector<Band> bandsFromJson(const nlohmann::json& run, const std::string& what, int initial)
+{
+    std::vector<Band> v;
+    long long from = run["start"].get<long long>();
+    int state = initial;
+    for (const auto& e : run["events"]) {
+        if (e["what"] != what || e["to"].get<int>() == state) continue;
+        v.push_back({from, e["second"].get<long long>(), state});
+        from = e["second"].get<long long>();
+        state = e["to"].get<int>();
+    }
+    v.push_back({from, run["end"].get<long long>(), state});
+    return v;
+}
+
+TEST(DayCompare, LongerDelaySwitchesLessAndThePictureMatchesTheTimeline)
+{
+    TempRoot dir;
+    const std::string svg = dir.dir() + "/storm.svg";
+    const nlohmann::json j = nlohmann::json::parse(
+        runTool("day --json --curve storm --set 8000=2 147=5 --compare 8000=2 147=60 --svg " + svg));
+    ASSERT_EQ(2u, j["runs"].size());
+    const int shortDelay = j["runs"][0]["summary"]["day_night_switches_per_day"][0].get<int>();
+    const int longDelay = j["runs"][1]["summary"]["day_night_switches_per_day"][0].get<int>();
+    EXPECT_GT(longDelay, 0);
+    EXPECT_LT(longDelay, shortDelay);
+    EXPECT_TRUE(j["runs"][0]["summary"]["flapping"].get<bool>());
+
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(svg.c_str()));
+    int runs = 0;
+    for (TiXmlElement* g = doc.RootElement()->FirstChildElement("g"); g; g = g->NextSiblingElement("g")) {
+        const int index = std::stoi(g->Attribute("data-run"));
+        const nlohmann::json& run = j["runs"][index];
+        const double start = run["start"].get<double>(), end = run["end"].get<double>();
+        std::map<std::string, std::vector<Band>> drawn;
+        for (TiXmlElement* r = g->FirstChildElement("rect"); r; r = r->NextSiblingElement("rect")) {
+            const char* cls = r->Attribute("class");
+            if (!cls) continue;
+            const Band b{std::stoll(r->Attribute("data-from")), std::stoll(r->Attribute("data-to")),
+                         std::stoi(r->Attribute("data-state"))};
+            // Where the band is drawn is where its times lie on the axis.
+            EXPECT_NEAR(70 + (b.from - start) * 900 / (end - start), std::stod(r->Attribute("x")), 0.01);
+            EXPECT_NEAR((b.to - b.from) * 900 / (end - start), std::stod(r->Attribute("width")), 0.02);
+            drawn[cls].push_back(b);
+        }
+        const int dn = "night" == run["initial"]["day_night"] ? 1 : 0;
+        EXPECT_EQ(bandsFromJson(run, "day_night", dn), drawn["band-dn"]) << "run " << index;
+        EXPECT_EQ(bandsFromJson(run, "scheme", run["initial"]["scheme"].get<int>()), drawn["band-scheme"]);
+        ++runs;
+    }
+    EXPECT_EQ(2, runs);
+}
+
+TEST(DayCurveFile, BadRowsSayFileLineAndWhy)
+{
+    const struct {
+        const char* text;
+        const char* where;
+        const char* why;
+    } bad[] = {
+        {"00:00,10\n25:00,10\n", "f.csv:2:", "no time of day"},
+        {"06:00,101\n", "f.csv:1:", "from 0 (dark) to 100"},
+        {"# dusk\n\n06:00\n", "f.csv:3:", "is no row"},
+        {"06:00,10\n05:59:59,20\n", "f.csv:2:", "time order"},
+        {"06:00,-1\n", "f.csv:1:", "whole number"},
+        {"06:0,10\n", "f.csv:1:", "no time of day"},
+        {"# only a comment\n", "f.csv: no rows", "at least one"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseCurveCsv(c.text, "f.csv");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.where)) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.why)) << e.what();
+        }
+    }
+    const std::vector<sim::LightRow> rows = parseCurveCsv("# dawn\n00:00,5\r\n 06:30:15 , 80\n23:59:59,0\n", "f.csv");
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ(6 * 3600 + 30 * 60 + 15, rows[1].second);
+    EXPECT_EQ(80, rows[1].level);
+    EXPECT_EQ(5, curveLevel(rows, 6 * 3600 + 30 * 60 + 14));
+    EXPECT_EQ(0, curveLevel(rows, 86399));
+    // Before the day's first row, the day's last row still holds (the night goes on past midnight).
+    EXPECT_EQ(10, curveLevel(parseCurveCsv("06:00,50\n18:00,10\n", "f.csv"), 3 * 3600));
+}
+
+// A set of the state forces it whatever the light says, until the mode is set again; without a scene the
+// state is the stored value, as before.
+TEST(LightModel, ASetStateHoldsUntilTheModeIsSetAgain)
+{
+    sim::ispReset();
+    unsigned state = 7;
+    sim::ispSetValue(0, 153, 1);
+    ASSERT_EQ(0, ia_ioctrl_v2(0, static_cast<ia_cmd_e>(153), IA_CMD_OPT_GET, &state));
+    EXPECT_EQ(1u, state);
+
+    sim::stepClockStart(0);
+    sim::lightSetScene(0, {{0, 100}});
+    dn_thr_st thr = {30, 70, 2};
+    unsigned mode = 0, delay = 3;
+    ia_ioctrl_v2(0, static_cast<ia_cmd_e>(145), IA_CMD_OPT_SET, &thr);
+    ia_ioctrl_v2(0, static_cast<ia_cmd_e>(147), IA_CMD_OPT_SET, &delay);
+    ia_ioctrl_v2(0, static_cast<ia_cmd_e>(144), IA_CMD_OPT_SET, &mode);
+    auto get = [] {
+        unsigned s = 7;
+        EXPECT_EQ(0, ia_ioctrl_v2(0, static_cast<ia_cmd_e>(153), IA_CMD_OPT_GET, &s));
+        return s;
+    };
+    ASSERT_TRUE(sim::stepClockAdvance(1));
+    EXPECT_EQ(0u, get());  // bright: day from the first second with thresholds
+    sim::ispSetValue(0, 153, 1);
+    ASSERT_TRUE(sim::stepClockAdvance(10));
+    EXPECT_EQ(1u, get());
+    EXPECT_EQ("forced", sim::lightState(0).strReason);
+    ia_ioctrl_v2(0, static_cast<ia_cmd_e>(144), IA_CMD_OPT_SET, &mode);
+    // Above the night-to-day threshold from the next second on; the switch comes once that held the delay.
+    ASSERT_TRUE(sim::stepClockAdvance(3));
+    EXPECT_EQ(1u, get());
+    ASSERT_TRUE(sim::stepClockAdvance(1));
+    EXPECT_EQ(0u, get());
+    sim::lightSetScene(0, {});
+    sim::stepClockStop();
+    sim::ispReset();
+}
+
+}  // namespace
