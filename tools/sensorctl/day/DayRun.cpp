@@ -74,7 +74,7 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
     for (int s = 0; s < nSchemes; ++s) {
         c.setParamScheme(s);
         if (!vecAssignments.empty()) {
-            const nlohmann::json jAnswer = setParameters(c, objStyle, vecAssignments, false, false);
+            const nlohmann::json jAnswer = setParameters(*m_pSession, m_nChannel, objStyle, vecAssignments, false, false);
             if (!jAnswer["ok"].get<bool>())
                 throw failure("the settings could not be applied to scheme " + std::to_string(s) + ": " +
                               jAnswer.dump());
