@@ -46,6 +46,7 @@ static_assert(sizeof(kGlobalOptions) / sizeof(kGlobalOptions[0]) == kVerbose + 1
 // The one example of each command, shown by its --help: the words after "sensorctl".
 const std::pair<const char*, const char*> kExamples[] = {
     {"check", "check --device thermal-mono --keys 34,2384"},
+    {"day", "day --curve storm --set 8000=2 147=5 --compare 8000=2 147=60 --svg storm.svg"},
     {"debug", "debug 6"},
     {"demo", "demo --device dome"},
     {"dn", "dn night"},
