@@ -301,3 +301,50 @@ describe("the infrared power budget of a limited-infrared module", () => {
     await page.waitForFunction(() => /NEAR is 60, so at most 40/.test(document.querySelector(".param[data-key='167'] .rule").textContent));
   });
 });
+
+describe("the Day view", () => {
+  let server, browser, page, root;
+  const schemeFile = () => path.join(root, "mnt/mtd/code/config_file/sensor1_0.cfg");
+  const delay = () => server.api("GET", "/api/params?ch=1").then((r) => r.body.find((p) => p.key === 147).value);
+
+  before(async () => {
+    root = mkdtempSync(path.join(tmpdir(), "sensorctl-day-"));
+    server = await startServer("plain", ["--root", root]);
+    browser = await launchBrowser();
+    ({ page } = await openPage(browser, server));
+  });
+  after(async () => {
+    await browser.close();
+    await server.stop();
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  test("a run draws the day on a copy; the live camera changes only through the link", async () => {
+    const delayBefore = await delay();
+    const fileBefore = readFileSync(schemeFile());
+    assert.notEqual(delayBefore, 60);
+    await page.selectOption("#day-curve", "storm");
+    await page.fill("#day-try", "147=60");
+    await page.click("#day-run");
+    await page.waitForFunction(() => {
+      const img = document.querySelector("#day-picture");
+      return !img.hidden && img.complete && img.naturalWidth > 0;
+    }, null, { timeout: 120000 });
+    const run = (await server.api("GET", "/api/day")).body;
+    assert.equal(run.state, "done");
+    assert.deepEqual(run.asked.try, { 147: 60 });
+    assert.equal(run.result.keys.delay, 60, "the run lived with the tried delay");
+    const switches = run.result.summary.day_night_switches_per_day[0];
+    assert.ok(switches > 0);
+    await page.locator("#day-summary", { hasText: `${switches} day/night switches` }).waitFor();
+    // The picture shown is the run's: its day/night band has one stretch per stay.
+    const svg = await page.evaluate(async () => (await fetch(document.querySelector("#day-picture").src)).text());
+    assert.equal((svg.match(/class="band-dn"/g) || []).length, switches + 1);
+    await page.screenshot({ path: artifactPath("day-view.png") });
+
+    assert.equal(await delay(), delayBefore, "the run left the live camera's delay alone");
+    assert.deepEqual(readFileSync(schemeFile()), fileBefore, "and its scheme file");
+    await page.click("#day-apply");
+    await eventually(delay, (v) => v === 60, "the link sets the tried delay on the camera");
+  });
+});

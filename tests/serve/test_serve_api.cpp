@@ -266,6 +266,15 @@ TEST_F(ServeApi, BadInputIsRefusedWithAnErrorAndNeverReachesTheController)
         {"POST", "/api/sim/fail", R"({"cmd": 34, "result": 0})", 400, "must not be 0"},
         {"POST", "/api/sim/fail", R"({"cmd": 70000})", 400, "between 0 and 65535"},
         {"POST", "/api/sim/fail", R"({"cmd": 34, "opt": 9})", 400, "between 0 and 4"},
+        {"POST", "/api/day", R"({"curve": "/etc/passwd"})", 400, "must be one of clear"},
+        {"POST", "/api/day", R"({"curve": 3})", 400, "must be one of"},
+        {"POST", "/api/day", R"({"try": {"147": 60}})", 400, "must be one of"},
+        {"POST", "/api/day", R"({"curve": "storm", "try": [147, 60]})", 400, "object of key"},
+        {"POST", "/api/day", R"({"curve": "storm", "try": {"99999": 1}})", 404, "unknown key"},
+        {"POST", "/api/day", R"({"curve": "storm", "try": {"147": "60"}})", 400, "whole number"},
+        {"POST", "/api/day", R"({"curve": "storm", "try": {"147": 1000}})", 422, "not allowed for SwitchDelay"},
+        {"POST", "/api/day?ch=2", R"({"curve": "storm"})", 400, "unknown channel"},
+        {"GET", "/api/day/picture.svg", "", 404, "no finished day run"},
     };
     for (const Case& c : vecCases)
         expectError(m_objServe.sendRaw(c.szMethod, c.strPath, c.strBody), c.nStatus, c.szWords,
@@ -278,6 +287,30 @@ TEST_F(ServeApi, BadInputIsRefusedWithAnErrorAndNeverReachesTheController)
     EXPECT_EQ(50, m_objServe.get("/api/sim/preview").body["brightness"]);
     EXPECT_EQ(25, paramOf(m_objServe.get("/api/params"), 2497)["value"]);
     EXPECT_EQ(0, m_objServe.stop()) << "and it stops cleanly";
+}
+
+// A day with a value to try runs beside the live camera, one at a time, and leaves the camera as it was.
+TEST_F(ServeApi, DayRunsOnACopyOneAtATime)
+{
+    const std::vector<KeyVal> vecFileBefore = m_objServe.schemeFile(1, 0);
+    const Answer stStart = m_objServe.send("POST", "/api/day", {{"curve", "storm"}, {"try", {{"147", 60}}}});
+    ASSERT_EQ(202, stStart.status) << stStart.body.dump();
+    EXPECT_EQ("running", stStart.body["state"]);
+    expectError(m_objServe.send("POST", "/api/day", {{"curve", "clear"}}), 409, "already running", "second run");
+    Answer stRun;
+    for (int i = 0; i < 600; ++i) {
+        stRun = m_objServe.get("/api/day");
+        if ("running" != stRun.body["state"]) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_EQ("done", stRun.body["state"]) << stRun.body.dump();
+    EXPECT_EQ(60, stRun.body["result"]["keys"]["delay"]);
+    EXPECT_EQ("storm", stRun.body["result"]["curve"]);
+    EXPECT_EQ(200, m_objServe.get("/api/day/picture.svg").status);
+    EXPECT_EQ(5, paramOf(m_objServe.get("/api/params"), 147)["value"]) << "the live delay is the profile's";
+    const std::vector<KeyVal> vecFileAfter = m_objServe.schemeFile(1, 0);
+    ASSERT_EQ(vecFileBefore.size(), vecFileAfter.size());
+    for (size_t i = 0; i < vecFileBefore.size(); ++i) EXPECT_EQ(vecFileBefore[i].value, vecFileAfter[i].value);
 }
 
 TEST(ServeApiLoad, ConcurrentClientsWhileTheSensorThreadSwitchesAtAFastClock)

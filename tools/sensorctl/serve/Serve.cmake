@@ -16,6 +16,7 @@ add_custom_command(
   VERBATIM)
 
 set(SENSORCTL_SERVE_SOURCES
+    serve/ApiDay.cpp
     serve/ApiDevice.cpp
     serve/ApiOnvif.cpp
     serve/ApiParams.cpp

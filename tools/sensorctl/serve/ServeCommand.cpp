@@ -82,6 +82,7 @@ int run(Context& p_objContext, const ServeOptions& p_stOptions)
         addParamRoutes(objHost.routes(), objState);
         addSchemeRoutes(objHost.routes(), objState);
         addSimRoutes(objHost.routes(), objState);
+        addDayRoutes(objHost.routes(), objState);
 
         FocusMotor objMotor;
         onvif::TokenChecker objTokens(objUsers);

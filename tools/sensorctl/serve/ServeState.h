@@ -49,5 +49,6 @@ void addDeviceRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState);  // devic
 void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState);   // params list and set
 void addSchemeRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState);  // flush, revert, reset, scheme, mode
 void addSimRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState);     // the simulated camera's panel
+void addDayRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState);     // the Day view's simulated day
 
 }  // namespace sensorctl::serve

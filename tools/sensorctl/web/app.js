@@ -335,6 +335,70 @@ $("#sim-fail-clear").addEventListener("click", async () => {
   } catch (e) { simNote(e.message, true); }
 });
 
+// ---- the Day view -------------------------------------------------------------------------------------
+
+// "147=60 145=25" into {"147": 60, "145": 25}; keys as the API takes them (number, constant or label).
+function parseTried(text) {
+  const tried = {};
+  for (const part of text.trim().split(/\s+/).filter(Boolean)) {
+    const m = /^([^=\s]+)=(-?\d+)$/.exec(part);
+    if (!m) throw new Error(`"${part}" is not KEY=NUMBER`);
+    tried[m[1]] = Number(m[2]);
+  }
+  return tried;
+}
+
+function dayNote(text, bad) {
+  const note = $("#day-note");
+  note.textContent = text;
+  note.className = "note" + (bad ? " bad" : "");
+}
+
+let dayTried = {};
+// The server bounds a run to 120 s; the page stops asking a little later.
+const kDayPolls = 650;
+
+$("#day-form").addEventListener("submit", async (ev) => {
+  ev.preventDefault();
+  let tried;
+  try { tried = parseTried($("#day-try").value); } catch (e) { dayNote(e.message, true); return; }
+  $("#day-apply").hidden = true;
+  $("#day-run").disabled = true;
+  try {
+    await api("POST", "/api/day", { curve: $("#day-curve").value, try: tried });
+    dayNote("The camera is living the day…");
+    let run = null;
+    for (let i = 0; i < kDayPolls; i++) {
+      await new Promise((r) => setTimeout(r, 200));
+      run = await api("GET", "/api/day");
+      if (run.state !== "running") break;
+    }
+    if (!run || run.state !== "done") throw new Error((run && run.error) || "the day run did not finish");
+    const picture = $("#day-picture");
+    picture.src = `/api/day/picture.svg?run=${run.run}`;
+    $("#day-picture-link").href = picture.src;
+    picture.hidden = false;
+    const s = run.result.summary;
+    const stay = s.shortest_stay ? `; shortest stay ${s.shortest_stay.seconds} s (${s.shortest_stay.state} from ${s.shortest_stay.from})` : "";
+    $("#day-summary").textContent = `${s.day_night_switches_per_day[0]} day/night switches, ` +
+      `${s.scheme_switches_per_day[0]} scheme switches${stay}.` + (s.warning ? ` Warning: ${s.warning}.` : "");
+    dayTried = run.asked.try;
+    $("#day-apply").hidden = Object.keys(dayTried).length === 0;
+    dayNote(`A day under the ${run.asked.curve} curve` +
+      (Object.keys(dayTried).length ? `, trying ${Object.entries(dayTried).map(([k, v]) => `${k}=${v}`).join(" ")}.` : ", with the saved settings."));
+  } catch (e) { dayNote(e.message, true); }
+  $("#day-run").disabled = false;
+});
+
+$("#day-apply").addEventListener("click", async (ev) => {
+  ev.preventDefault();
+  try {
+    for (const [key, value] of Object.entries(dayTried)) await api("PUT", `/api/params/${key}`, { value });
+    await loadValues();
+    dayNote("The tried values are set in the camera's current scheme; Save writes them to flash.");
+  } catch (e) { dayNote(e.message, true); }
+});
+
 // ---- live status and preview ----------------------------------------------------------------------------
 
 const pad = (n) => String(n).padStart(2, "0");
