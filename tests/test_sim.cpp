@@ -1,6 +1,7 @@
 // The simulated camera's own contract: ISP model, flash root, host services, thread, clock and video module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -417,6 +418,54 @@ TEST(SimRoot, CommandGlobDeletesInsideTheRootOnly)
     EXPECT_EQ(4u, sim::commands().size()) << "refused commands are still recorded";
     sim::clearCommands();
     EXPECT_TRUE(sim::commands().empty());
+}
+
+TEST(SimRoot, WhatTheCameraWritesIsNeverReachedThroughALinkOutOfTheRoot)
+{
+    FlashRoot outside;  // the victim: files a planted link points at
+    FlashRoot root;
+    outside.write("/victim/Debug.sign", "keep");
+    outside.write("/victim/sensor1_0.cfg", "keep");
+    root.write("/tmp/own.txt", "own");
+    // A link as the file itself, and a link as a directory on the way to it.
+    fs::remove(root.path("/tmp/Debug.sign"));
+    fs::create_symlink(outside.path("/victim/Debug.sign"), root.path("/tmp/Debug.sign"));
+    fs::remove_all(root.path("/mnt/mtd/code/config_file"));
+    fs::create_symlink(outside.path("/victim"), root.path("/mnt/mtd/code/config_file"));
+    const char* kTruncate[] = {"/tmp/Debug.sign", "/mnt/mtd/code/config_file/sensor1_0.cfg",
+                               "/mnt/mtd/code/config_file/new.cfg"};
+    for (const char* szPath : kTruncate) {
+        SCOPED_TRACE(szPath);
+        QVFile f;
+        EXPECT_FALSE(f.open(szPath, QVFile::modeWrite | QVFile::modeTruncate));
+        // A temporary beside the link is inside the root; one in the linked directory is not.
+        std::string strTemp;
+        if (0 == strncmp(szPath, "/mnt/", 5)) {
+            EXPECT_FALSE(f.openUnique(szPath, strTemp));
+        }
+    }
+    EXPECT_NE(0, hostRename("/tmp/own.txt", "/mnt/mtd/code/config_file/sensor1_0.cfg"));
+    EXPECT_NE(0, hostRemove("/mnt/mtd/code/config_file/sensor1_0.cfg"));
+    QVLogger objLog;
+    objLog.init("/mnt/mtd/code/config_file/log.txt", 10, 1);
+    EXPECT_FALSE(objLog.writeLog("tag", "text"));
+    EXPECT_EQ("keep", outside.read("/victim/Debug.sign"));
+    EXPECT_EQ("keep", outside.read("/victim/sensor1_0.cfg"));
+    EXPECT_EQ((std::vector<std::string>{"Debug.sign", "sensor1_0.cfg"}), [&] {
+        std::vector<std::string> vecNames;
+        for (const auto& e : fs::directory_iterator(outside.path("/victim"))) vecNames.push_back(e.path().filename());
+        std::sort(vecNames.begin(), vecNames.end());
+        return vecNames;
+    }());
+
+    // The link itself is the camera's to replace or remove, and reads still follow links.
+    EXPECT_EQ("own", root.read("/tmp/own.txt"));
+    QVFile objRead;
+    EXPECT_TRUE(objRead.open("/tmp/Debug.sign", QVFile::modeRead));
+    EXPECT_EQ(0, hostRemove("/tmp/Debug.sign"));
+    EXPECT_FALSE(fs::is_symlink(root.path("/tmp/Debug.sign")));
+    EXPECT_EQ(0, hostRename("/tmp/own.txt", "/tmp/Debug.sign"));
+    EXPECT_EQ("own", root.read("/tmp/Debug.sign"));
 }
 
 TEST(SimRoot, CommandsTakeTheRootLiterallyWhereverItsPathsStand)

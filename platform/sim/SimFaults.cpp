@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "SimBeneath.h"
 #include "SimFaults.h"
 #include "sim/Sim.h"
 
@@ -310,15 +311,19 @@ namespace detail {
 int fileOpen(const char* p_szFlashPath, const std::string& p_strResolved, int p_nFlags, mode_t p_nMode)
 {
     State& s = state();
-    if (!s.armed) return open(p_strResolved.c_str(), p_nFlags, p_nMode);
-    std::lock_guard<std::mutex> guard(s.lock);
     const bool bWrite = O_RDONLY != (p_nFlags & O_ACCMODE);
+    // What the camera writes is reached without following a link out of the root.
+    auto fnOpen = [&] {
+        return bWrite ? openBeneath(p_szFlashPath, p_nFlags, p_nMode) : open(p_strResolved.c_str(), p_nFlags, p_nMode);
+    };
+    if (!s.armed) return fnOpen();
+    std::lock_guard<std::mutex> guard(s.lock);
     if (dead(s)) return -1;
     if (refused(s, count(s, FileOp::Open, bWrite))) return -1;
     struct stat st;
     const bool bExisted = regularAt(p_strResolved, st);
     if (bWrite) track(s, p_strResolved);
-    int fd = open(p_strResolved.c_str(), p_nFlags, p_nMode);
+    int fd = fnOpen();
     if (fd < 0) return fd;
     s.fdPaths[fd] = p_szFlashPath;
     if (bWrite && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -416,7 +421,7 @@ int fileRename(const char* p_szFrom, const char* p_szTo)
     const std::string strFrom = sim::resolve(p_szFrom);
     const std::string strTo = sim::resolve(p_szTo);
     State& s = state();
-    if (!s.armed) return rename(strFrom.c_str(), strTo.c_str());
+    if (!s.armed) return renameBeneath(p_szFrom, p_szTo);
     std::lock_guard<std::mutex> guard(s.lock);
     if (dead(s)) return -1;
     if (refused(s, count(s, FileOp::Rename, true))) return -1;
@@ -424,7 +429,7 @@ int fileRename(const char* p_szFrom, const char* p_szTo)
     track(s, strTo);
     struct stat stTo;
     const bool bReplaces = regularAt(strTo, stTo);
-    int nRet = rename(strFrom.c_str(), strTo.c_str());
+    int nRet = renameBeneath(p_szFrom, p_szTo);
     if (0 == nRet && bReplaces && 1 == stTo.st_nlink) s.live.erase(std::make_pair(stTo.st_dev, stTo.st_ino));
     return nRet;
 }
@@ -433,13 +438,13 @@ int fileRemove(const char* p_szPath)
 {
     const std::string strPath = sim::resolve(p_szPath);
     State& s = state();
-    if (!s.armed) return remove(strPath.c_str());
+    if (!s.armed) return removeBeneath(p_szPath);
     std::lock_guard<std::mutex> guard(s.lock);
     if (dead(s)) return -1;
     if (refused(s, count(s, FileOp::Remove, true))) return -1;
     track(s, strPath);
     forget(s, strPath);
-    return remove(strPath.c_str());
+    return removeBeneath(p_szPath);
 }
 
 int dirSync(const char* p_szDir)

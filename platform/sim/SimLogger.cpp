@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QVLogger.h"
+#include "SimBeneath.h"
 #include "sim/Sim.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool QVLogger::writeLog(const char* tag, const char* text)
     // A record larger than a whole file still goes into a fresh one rather than rotating forever.
     if (nSize > 0 && nSize + static_cast<long long>(record.size()) > nLimit) rotate(path, m_nFileCount);
     // Only a regular file takes records: a FIFO without a reader or a device must not hold the writer.
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = sim::detail::openBeneath(m_strPath, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     struct stat st;
     if (0 != fstat(fd, &st) || !S_ISREG(st.st_mode)) {

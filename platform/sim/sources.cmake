@@ -1,5 +1,6 @@
 # The simulated camera's sources, one line per file.
 set(SENSORSIM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SimBeneath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimFaults.cpp

@@ -85,12 +85,20 @@ class HostileXmlTest(HostileTest):
                     r = self.sensorctl("--device", tree, *command, root=False, timeout=30)
                     self.assertRefused(r, code, line)
 
-    def test_a_style_file_of_a_kept_root_linked_to_dev_zero_is_refused(self):
+    def test_a_style_file_of_a_kept_root_that_is_no_file_is_refused(self):
+        style = os.path.join(STYLE_DIR, "Style_dome.xml")
+        cases = [
+            # (what, plant at the style file, exit, line)
+            ("a FIFO", os.mkfifo, EXIT_FAILED, r"sensorctl: /%s: is a FIFO, not a regular file\n" % style),
+            ("a link to /dev/zero", lambda path: os.symlink("/dev/zero", path), EXIT_USAGE,
+             r"sensorctl: flash root .* holds a link at /%s to /dev/zero, outside the root" % style),
+        ]
         self.ok("status")
-        os.remove(self.flash(os.path.join(STYLE_DIR, "Style_dome.xml")))
-        os.symlink("/dev/zero", self.flash(os.path.join(STYLE_DIR, "Style_dome.xml")))
-        r = self.sensorctl("style", "--base", timeout=30)
-        self.assertRefused(r, EXIT_FAILED, r"sensorctl: /%s/Style_dome.xml: is a device, not a regular file\n" % STYLE_DIR)
+        for what, plant, code, line in cases:
+            with self.subTest(what):
+                os.remove(self.flash(style))
+                plant(self.flash(style))
+                self.assertRefused(self.sensorctl("style", "--base", timeout=30), code, line)
 
     def test_serve_answers_an_http_error_for_a_deep_base_style_and_keeps_serving(self):
         tree = self.profile()
@@ -227,6 +235,83 @@ class HostileSignalTest(HostileTest):
         self.ok("get", "brightness", root=False)
         self.assertEqual(sorted(kept), sorted(os.listdir(self.tmpdir)))
         self.assertNotIn(killed, os.listdir(self.tmpdir))
+
+
+class HostileRootTest(HostileTest):
+    """Links and permissions planted in a kept root: the camera must never write outside it."""
+
+    def setUp(self):
+        super().setUp()
+        self.ok("status")
+        self.victim = os.path.join(self.scratch, "victim")
+        os.mkdir(self.victim)
+        for name in ("Debug.sign", "sensor1_0.cfg", "sensor1_1.cfg"):
+            write_bytes(os.path.join(self.victim, name), b"keep")
+
+    def assertVictimUntouched(self):
+        self.assertEqual({n: b"keep" for n in ("Debug.sign", "sensor1_0.cfg", "sensor1_1.cfg")},
+                         {n: read(os.path.join(self.victim, n), binary=True) for n in os.listdir(self.victim)})
+
+    def link(self, flash_path, target):
+        path = self.flash(flash_path)
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path)
+        elif os.path.lexists(path):
+            os.remove(path)
+        os.symlink(target, path)
+
+    def test_a_planted_link_or_a_root_others_may_write_is_refused_at_the_start(self):
+        def debug_link():
+            self.link("tmp/Debug.sign", os.path.join(self.victim, "Debug.sign"))
+
+        def config_link():
+            self.link("mnt/mtd/code/config_file", self.victim)
+
+        cases = [
+            # (what, plant, command, line on standard error); each leaves the victim's files as they were
+            ("tmp/Debug.sign linked out", debug_link, ["shell"],
+             lambda: r"holds a link at /tmp/Debug.sign to %s/Debug.sign, outside" % re.escape(self.victim)),
+            ("config_file linked out", config_link, ["reset", "--yes"],
+             lambda: r"holds a link at /mnt/mtd/code/config_file to %s, outside the root" % re.escape(self.victim)),
+            ("root writable by anyone", lambda: os.chmod(self.root, 0o777), ["status"],
+             lambda: r"flash root %s may be written by anyone: .*--force-root" % re.escape(self.root)),
+            ("a directory writable by anyone", lambda: os.chmod(self.flash("tmp"), 0o777), ["status"],
+             lambda: r"its directory /tmp may be written by anyone"),
+        ]
+        for what, plant, command, line in cases:
+            with self.subTest(what):
+                self.tearDown()
+                self.setUp()
+                plant()
+                r = self.sensorctl(*command, stdin="debug 7\n")
+                self.assertRefused(r, EXIT_USAGE, line())
+                self.assertVictimUntouched()
+        # --force-root takes a root others may write, never a link out of it.
+        self.assertEqual(EXIT_OK, self.sensorctl("--force-root", "status").code)
+        os.chmod(self.flash("tmp"), 0o755)
+        config_link()
+        self.assertRefused(self.sensorctl("--force-root", "reset", "--yes"), EXIT_USAGE, r"outside the root")
+        self.assertVictimUntouched()
+
+    def test_a_root_of_another_user_is_refused(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can give a directory to another user")
+        os.chown(self.root, 65534, 65534)
+        self.assertRefused(self.sensorctl("status"), EXIT_USAGE,
+                           r"flash root %s belongs to user 65534, not to you" % re.escape(self.root))
+
+    def test_a_link_planted_while_the_shell_runs_is_not_written_through(self):
+        proc = subprocess.Popen([SENSORCTL, "--root", self.root, "shell"], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+        proc.stdin.write(b"scheme\n")
+        proc.stdin.flush()
+        self.assertEqual(b"scheme 0\n", proc.stdout.readline())
+        self.link("tmp/Debug.sign", os.path.join(self.victim, "Debug.sign"))
+        self.link("mnt/mtd/code/config_file", self.victim)
+        out, err = proc.communicate(b"debug 7\nset brightness=70\n", timeout=60)
+        self.assertEqual(EXIT_FAILED, proc.returncode, err)
+        self.assertIn(b"line 2: cannot write /tmp/Debug.sign: a link stands at it or on its way", err)
+        self.assertVictimUntouched()
 
 
 if __name__ == "__main__":

@@ -1,11 +1,13 @@
 // The simulated camera's controls, in the shell only: the clock, the day/night state, one sensor pass, the ISP
 // calls and video notices since the last look, injected ISP failures, the debug level and the flash's files.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
+#include "QVFile.h"
 #include "SensorKeyInfo.h"
 #include "core/Command.h"
 #include "core/Console.h"
@@ -161,11 +163,20 @@ CommandRun setupDebug(CLI::App& p_objSub)
     auto pLevel = std::make_shared<int>(1);
     p_objSub.add_option("LEVEL", *pLevel, "trace level of the debug file (below 0 silent ... 7 info)")->required();
     return [pLevel](Context& p_objContext) {
-        const std::string strPath = p_objContext.session().hostPath(kDebugFile);
-        std::ofstream objOut(strPath, std::ios::trunc);
-        objOut << *pLevel << "\n0\n";
-        objOut.close();
-        if (!objOut) throw failure("cannot write " + std::string(kDebugFile));
+        p_objContext.session();
+        // As the camera writes its files: a link planted at the path, or on the way to it, is not written through.
+        std::string strText = std::to_string(*pLevel) + "\n0\n";
+        {
+            QVFile objFile;
+            const bool bOpen = objFile.open(kDebugFile, QVFile::modeWrite | QVFile::modeTruncate);
+            const int nError = objFile.lastError();
+            if (!bOpen ||
+                static_cast<int>(strText.size()) != objFile.write(&strText[0], static_cast<unsigned>(strText.size())))
+                throw failure("cannot write " + std::string(kDebugFile) + ": " +
+                              (bOpen                                  ? std::string("the write failed")
+                               : ELOOP == nError || ENOTDIR == nError ? std::string("a link stands at it or on its way")
+                                                                      : std::string(strerror(nError))));
+        }
         awaitDebugLevel(*pLevel);
         if (p_objContext.json()) p_objContext.printJson({{"debug_level", *pLevel}});
         return kExitOk;

@@ -118,20 +118,57 @@ bool layingUnfinished(const std::string& p_strRoot)
     return 0 == lstat((p_strRoot + kLayingMarker).c_str(), &st);
 }
 
-void requireOwnRoot(const std::string& p_strRoot, bool p_bForce)
+namespace {
+
+// Why a directory of the root is not its user's alone, "" when it is. A group that is the user's own primary
+// group (a umask of 002 with a group per user) writing it is no one else.
+std::string notOwnDir(const struct stat& p_st)
 {
-    if (p_bForce) return;
+    if (p_st.st_uid != geteuid()) return "belongs to user " + std::to_string(p_st.st_uid) + ", not to you";
+    if (0 != (p_st.st_mode & S_IWOTH)) return "may be written by anyone";
+    if (0 != (p_st.st_mode & S_IWGRP) && p_st.st_gid != getegid())
+        return "may be written by group " + std::to_string(p_st.st_gid);
+    return "";
+}
+
+bool inside(const fs::path& p_objPath, const fs::path& p_objRoot)
+{
+    const std::string strPath = p_objPath.string(), strRoot = p_objRoot.string();
+    return strPath == strRoot || (0 == strPath.rfind(strRoot, 0) && '/' == strPath[strRoot.size()]);
+}
+
+}  // namespace
+
+void requireSafeRoot(const std::string& p_strRoot, bool p_bForce)
+{
+    std::error_code ec;
+    const fs::path objRoot = fs::canonical(p_strRoot, ec);
+    if (ec) throw failure("cannot examine the flash root " + p_strRoot + ": " + ec.message());
+    const std::string strTake = " (--force-root takes it anyway)";
     struct stat st;
-    if (0 != stat(p_strRoot.c_str(), &st)) throw failure(errnoText("cannot examine the flash root " + p_strRoot));
-    std::string strWhy;
-    if (st.st_uid != geteuid())
-        strWhy = "belongs to user " + std::to_string(st.st_uid) + ", not to you";
-    else if (0 != (st.st_mode & (S_IWGRP | S_IWOTH)))
-        strWhy = std::string("may be written by ") + (0 != (st.st_mode & S_IWOTH) ? "anyone" : "its group");
-    if (strWhy.empty()) return;
-    throw usageError("flash root " + p_strRoot + " " + strWhy +
-                     ": another user could plant links that make the camera write outside it (--force-root "
-                     "takes it anyway)");
+    if (0 != stat(objRoot.c_str(), &st)) throw failure(errnoText("cannot examine the flash root " + p_strRoot));
+    std::string strWhy = notOwnDir(st);
+    if (!p_bForce && !strWhy.empty())
+        throw usageError("flash root " + p_strRoot + " " + strWhy +
+                         ": another user could plant links that make the camera write outside it" + strTake);
+    for (auto it = fs::recursive_directory_iterator(objRoot, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string strFlash = it->path().string().substr(objRoot.string().size());
+        if (it->is_symlink(ec)) {
+            // Nothing the camera writes is a link; one leading out of the root is planted.
+            const fs::path objTarget = fs::weakly_canonical(it->path(), ec);
+            if (ec || !inside(objTarget, objRoot))
+                throw usageError("flash root " + p_strRoot + " holds a link at " + strFlash + " to " +
+                                 fs::read_symlink(it->path(), ec).string() +
+                                 ", outside the root: the camera would write through it; remove it");
+            continue;
+        }
+        if (p_bForce || !it->is_directory(ec) || 0 != lstat(it->path().c_str(), &st)) continue;
+        strWhy = notOwnDir(st);
+        if (!strWhy.empty())
+            throw usageError("flash root " + p_strRoot + ": its directory " + strFlash + " " + strWhy +
+                             ": another user could plant links in it" + strTake);
+    }
 }
 
 }  // namespace sensorctl

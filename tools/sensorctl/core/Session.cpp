@@ -72,11 +72,11 @@ Session::Session(const Profile& p_objProfile, const std::string& p_strRoot, bool
         if (!fs::exists(m_strRoot, ec)) {
             fs::create_directories(m_strRoot, ec);
             if (ec) throw failure("cannot create the flash root " + m_strRoot + ": " + ec.message());
-            // Whatever the umask: the root is its user's alone (see requireOwnRoot).
+            // Whatever the umask: the root is its user's alone (see requireSafeRoot).
             fs::permissions(m_strRoot, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove,
                             ec);
         }
-        requireOwnRoot(m_strRoot, p_bForceRoot);
+        requireSafeRoot(m_strRoot, p_bForceRoot);
         if (layingUnfinished(m_strRoot)) {
             throw usageError("flash root " + m_strRoot +
                              " was never laid completely (the run laying it broke off): remove it or give another "

@@ -24,7 +24,7 @@ constexpr double kCommandTimeScale = 0.001;
 class Session {
 public:
     // Lays out the flash root and points the simulated camera at it; brings nothing up. A kept root must be the
-    // user's own unless p_bForceRoot (see FlashRoot.h).
+    // user's own unless p_bForceRoot, and hold no link out of it (see FlashRoot.h).
     Session(const Profile& p_objProfile, const std::string& p_strRoot, bool p_bForceRoot = false);
     ~Session();  // shuts every channel down, leaves the simulated root, removes a temporary root
     Session(const Session&) = delete;
