@@ -416,6 +416,15 @@ TEST(SimRoot, CommandGlobDeletesInsideTheRootOnly)
     EXPECT_NE(0, sy_system("rm -f $HOME/none", 30));
     EXPECT_TRUE(outside.exists("/mnt/mtd/code/config_file/sensor2_0.cfg"));
     EXPECT_EQ(4u, sim::commands().size()) << "refused commands are still recorded";
+
+    // Nor are commands whose paths reach a link planted in the root, however the word names it.
+    fs::remove_all(root.path("/mnt/mtd/code/config_file"));
+    fs::create_symlink(outside.path("/mnt/mtd/code/config_file"), root.path("/mnt/mtd/code/config_file"));
+    for (const char* szLinked : {szCmd, "rm -f /mnt/mtd/code/config_file/sensor1_4.cfg", "rm -rf /mnt/mtd/code/config_file",
+                                 "touch /mnt/mtd/code/config_file/new.cfg"})
+        EXPECT_NE(0, sy_system(szLinked, 30)) << szLinked;
+    for (const char* name : files) EXPECT_TRUE(outside.exists(std::string("/mnt/mtd/code/config_file/") + name));
+    EXPECT_FALSE(outside.exists("/mnt/mtd/code/config_file/new.cfg"));
     sim::clearCommands();
     EXPECT_TRUE(sim::commands().empty());
 }

@@ -1,6 +1,8 @@
 // sy_system: records each host command as passed and runs it with /bin/sh inside the flash root.
+#include <glob.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "HostSystem.h"
 #include "SimState.h"
@@ -42,6 +45,47 @@ bool mayEscapeRoot(const std::string& cmd)
         }
         if ('~' == cmd[i] && isWordStart(cmd, i)) return true;
         if ('$' == cmd[i] && !(i + 1 < cmd.size() && '(' == cmd[i + 1])) return true;
+    }
+    return false;
+}
+
+// Whether a path word of the command reaches a symbolic link in the root, at any step of it (glob steps
+// expanded as the shell would): the shell follows links, and one planted in the root leads out of it.
+bool reachesLink(const std::string& cmd, const std::string& root)
+{
+    for (size_t i = 0; i < cmd.size(); ++i) {
+        if ('/' != cmd[i] || !isWordStart(cmd, i)) continue;
+        size_t end = i;
+        while (end < cmd.size() && nullptr == strchr(" \t\n;&|()<>'\"`", cmd[end])) ++end;
+        const std::string word = cmd.substr(i, end - i);
+        std::vector<std::string> vecAt = {root};
+        for (size_t from = 1; from < word.size() && !vecAt.empty();) {
+            size_t slash = word.find('/', from);
+            if (std::string::npos == slash) slash = word.size();
+            const std::string step = word.substr(from, slash - from);
+            from = slash + 1;
+            if (step.empty() || "." == step) continue;
+            std::vector<std::string> vecNext;
+            for (const std::string& at : vecAt) {
+                glob_t stGlob;
+                memset(&stGlob, 0, sizeof(stGlob));
+                // GLOB_NOCHECK: a step without glob characters comes back as itself.
+                if (0 != glob((at + "/" + step).c_str(), GLOB_NOSORT | GLOB_NOCHECK | GLOB_PERIOD, nullptr, &stGlob))
+                    continue;
+                for (size_t n = 0; n < stGlob.gl_pathc; ++n) {
+                    struct stat st;
+                    if (0 != lstat(stGlob.gl_pathv[n], &st)) continue;
+                    if (S_ISLNK(st.st_mode)) {
+                        globfree(&stGlob);
+                        return true;
+                    }
+                    vecNext.push_back(stGlob.gl_pathv[n]);
+                }
+                globfree(&stGlob);
+            }
+            vecAt.swap(vecNext);
+        }
+        i = end;
     }
     return false;
 }
@@ -174,7 +218,7 @@ int sy_system(const char* cmd, int p_nTimeoutSec)
     if (sim::powerLost()) return -1;  // a camera without power runs nothing
     std::string strRoot = sim::detail::root();
     if (strRoot.empty()) return runShell(strCmd, std::string(), p_nTimeoutSec);
-    if (mayEscapeRoot(strCmd)) return -1;
+    if (mayEscapeRoot(strCmd) || reachesLink(strCmd, strRoot)) return -1;
     // Relative words resolve inside the root too.
     return runShell(rootCommand(strCmd, strRoot), strRoot, p_nTimeoutSec);
 }

@@ -308,9 +308,10 @@ class HostileRootTest(HostileTest):
         self.assertEqual(b"scheme 0\n", proc.stdout.readline())
         self.link("tmp/Debug.sign", os.path.join(self.victim, "Debug.sign"))
         self.link("mnt/mtd/code/config_file", self.victim)
-        out, err = proc.communicate(b"debug 7\nset brightness=70\n", timeout=60)
+        out, err = proc.communicate(b"debug 7\nset brightness=70\nreset --yes\n", timeout=60)
         self.assertEqual(EXIT_FAILED, proc.returncode, err)
         self.assertIn(b"line 2: cannot write /tmp/Debug.sign: a link stands at it or on its way", err)
+        self.assertRegex(err, rb"line 4: .*not reset")
         self.assertVictimUntouched()
 
 
