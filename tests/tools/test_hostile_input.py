@@ -70,6 +70,9 @@ class HostileXmlTest(HostileTest):
             ("deep moduleConfig.xml, lint", deep_modules, ["lint"], EXIT_FAILED, r"/%s:1:1: error: %s" % (MODULES, deep)),
             ("FIFO moduleConfig.xml, lint", fifo_modules, ["lint"], EXIT_FAILED,
              r"/%s:1:1: error: is a FIFO, not a regular file" % MODULES),
+            ("deep moduleConfig.xml, status", deep_modules, ["status"], EXIT_USAGE, r"/%s: %s\n" % (MODULES, deep)),
+            ("FIFO moduleConfig.xml, status", fifo_modules, ["status"], EXIT_USAGE,
+             r"/%s: is a FIFO, not a regular file\n" % MODULES),
         ]
         for what, plant, command, code, line in cases:
             with self.subTest(what):

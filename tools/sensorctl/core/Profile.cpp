@@ -8,6 +8,7 @@
 
 #include "core/ExitCodes.h"
 #include "core/FlashPaths.h"
+#include "core/XmlFile.h"
 
 namespace fs = std::filesystem;
 
@@ -128,14 +129,21 @@ Profile Profile::readDir(const std::string& p_strDir, std::string* p_pstrProblem
         fnProblem("no module configuration at " + strModules);
         return objProfile;
     }
-    // The simulated host's own parsers read the files.
+    // The simulated host's own parsers read the files; when they refuse one, the tools' own reading says why.
     if (!SystemInfoParser::parseMachineInfo(unrooted(strMachine), objProfile.m_objMachine)) {
-        fnProblem(strMachine + ": no deviceType");
+        std::string strText;
+        const std::string strWhy = readBoundedFile(strMachine, kMaxXmlFileSize, strText);
+        fnProblem(strMachine + ": " + (strWhy.empty() ? "no deviceType" : strWhy));
         return objProfile;
     }
     if (!ModuleConfigureParser::parse(unrooted(strModules), objProfile.m_objMachine.getHardwareModel(),
                                       objProfile.m_objMachine.getHardwareCode(), objProfile.m_vecModules)) {
-        fnProblem(strModules + ": does not parse");
+        std::string strText;
+        std::string strWhy = readBoundedFile(strModules, kMaxXmlFileSize, strText);
+        TiXmlDocument objDoc;
+        if (strWhy.empty())
+            if (const std::optional<TextProblem> optProblem = parseXml(objDoc, strText)) strWhy = optProblem->strText;
+        fnProblem(strModules + ": " + (strWhy.empty() ? "does not parse" : strWhy));
         return objProfile;
     }
     if (objProfile.m_vecModules.empty()) {
