@@ -21,6 +21,8 @@ TARGETS = [
     ("unchanged setParameter <= 2x a bare ISP call", "BM_SetParameter/unchanged", "Floor_IspCall", 2.0),
     ("cached getParameter <= 2x a bare ISP call", "BM_GetParameter/cached", "Floor_IspCall", 2.0),
     ("getParameters text <= 3x its text floor", "BM_GetParametersText", "Floor_KeyvalToText", 3.0),
+    ("ONVIF GetImagingSettings round trip <= 3x a minimal POST", "BM_Onvif/GetImagingSettings", "Floor_MinimalPost", 3.0),
+    ("ONVIF SetImagingSettings round trip <= 3x a minimal POST", "BM_Onvif/SetImagingSettings", "Floor_MinimalPost", 3.0),
 ]
 OTHER_LIMIT = 3.0
 # The debug level: a change acts within this mean on the machine as it is, and within the bound under load.

@@ -1,6 +1,8 @@
 // Imaging settings and options from the channel's current scheme and adjusted style, and SetImagingSettings
 // through the same all-or-nothing set as `sensorctl set`.
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "ImagingMap.h"
 #include "Operations.h"
@@ -16,7 +18,8 @@ namespace {
 struct ImagingChannel {
     int nChannel;
     ISensorController& objController;
-    Style objStyle;
+    std::shared_ptr<const Style> pStyle;
+    const Style& objStyle;
     std::map<u32, long> mapValues;
 
     // The field's style element when the channel carries its key, else nullptr.
@@ -28,11 +31,32 @@ struct ImagingChannel {
     }
 };
 
+// The adjusted style of a channel, parsed again only when its text changed: a client polls the settings, and
+// reading the style is most of the work of an answer.
+std::shared_ptr<const Style> adjustedStyle(int p_nChannel, ISensorController& p_objController)
+{
+    struct Parsed {
+        std::string strText;
+        std::shared_ptr<const Style> pStyle;
+    };
+    static std::mutex s_objMutex;
+    static std::map<int, Parsed> s_mapParsed;
+    std::string strText = p_objController.getUIStyleFile();
+    std::lock_guard<std::mutex> objLock(s_objMutex);
+    Parsed& stParsed = s_mapParsed[p_nChannel];
+    if (!stParsed.pStyle || stParsed.strText != strText) {
+        stParsed.pStyle = std::make_shared<const Style>(Style::parse(strText));
+        stParsed.strText = std::move(strText);
+    }
+    return stParsed.pStyle;
+}
+
 ImagingChannel imagingChannel(OnvifContext& p_objContext, const SoapElement& p_objRequest)
 {
     const int nChannel = channelOfSource(p_objContext, requireChild(p_objRequest, "VideoSourceToken").strText);
     ISensorController& objController = p_objContext.objSession.controller(nChannel);
-    ImagingChannel objChannel{nChannel, objController, Style::parse(objController.getUIStyleFile()), {}};
+    const std::shared_ptr<const Style> pStyle = adjustedStyle(nChannel, objController);
+    ImagingChannel objChannel{nChannel, objController, pStyle, *pStyle, {}};
     // Each value as the controller answers it, as the page and `sensorctl get` read it: on a thermal channel the
     // scheme's text can lag what was set.
     for (const KeyVal& stRec : currentRecords(objController)) {
