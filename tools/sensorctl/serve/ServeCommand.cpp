@@ -39,11 +39,6 @@ void warnOfTheNetwork(const HttpHost& p_objHost, const std::string& p_strBind)
              "asks for a WS-Security UsernameToken)");
 }
 
-bool isLoopback(const std::string& p_strAddress)
-{
-    return "localhost" == p_strAddress || "::1" == p_strAddress || 0 == p_strAddress.compare(0, 4, "127.");
-}
-
 int run(Context& p_objContext, const ServeOptions& p_stOptions)
 {
     HttpHost objHost;
@@ -67,7 +62,7 @@ int run(Context& p_objContext, const ServeOptions& p_stOptions)
     }
     // Without users ONVIF answers anyone who can connect, so only the machine itself may. Checked once the
     // address is known to be one of this machine's, before anything is answered.
-    if (objUsers.empty() && !isLoopback(p_stOptions.strBind)) {
+    if (objUsers.empty() && objHost.reachableFromNetwork()) {
         complain("--bind " + p_stOptions.strBind +
                  ": ONVIF would answer the network without authentication; give --users FILE or bind to loopback");
         return kExitUsage;
