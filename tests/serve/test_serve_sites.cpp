@@ -64,6 +64,17 @@ TEST(ServeSites, RequestsOtherSitesCouldMakeAreRefusedAndChangeNothing)
          "needs Content-Type: application/soap+xml"},
         {"a preflight", request("OPTIONS /api/reset", strOurs + "Origin: http://evil.example\r\n", ""), 403, ""},
         {"a preflight from us", request("OPTIONS /api/reset", strOurs, ""), 403, "OPTIONS is not served"},
+        // The guard reads the first of a header, a proxy in front may read the last: our value first, then another.
+        {"a second Host",
+         request("POST /api/reset", strOurs + "Host: rebind.example:" + strPort + "\r\n" + strJson, ""), 400,
+         "gives Host more than once"},
+        {"a second Origin",
+         request("POST /api/reset", strOurs + "Origin: http://127.0.0.1:" + strPort + "\r\nOrigin: null\r\n" + strJson,
+                 ""),
+         400, "gives Origin more than once"},
+        {"a second type",
+         request("PUT /api/params/34", strOurs + strJson + "Content-Type: text/plain\r\n", R"({"value": 1})"), 400,
+         "gives Content-Type more than once"},
     };
     for (const Case& c : vecCases) {
         const std::string strAnswer = servetest::exchange(objServe.port(), c.strRequest);

@@ -6,8 +6,6 @@
 #include <microhttpd.h>
 #include <unistd.h>
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "ConnectionDeadline.h"
@@ -72,9 +70,7 @@ std::string kibText(std::size_t p_nBytes)
 // Framing the library would read one way and a proxy another: refused before any body is read.
 Refusal framingRefusal(const HttpRequest& p_objReq, std::size_t p_nMaxBody)
 {
-    std::size_t nLengths = 0;
-    for (const auto& stField : p_objReq.vecHeaders)
-        if (0 == strcasecmp(stField.first.c_str(), "Content-Length")) ++nLengths;
+    const std::size_t nLengths = p_objReq.headerCount("Content-Length");
     const std::string* pLength = p_objReq.header("Content-Length");
     long long nLength = 0;
     if (nLengths > 1 || (nullptr != pLength && !parseInt(*pLength, 0, 1LL << 62, nLength)))

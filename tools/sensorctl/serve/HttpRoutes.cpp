@@ -12,6 +12,14 @@ const std::string* HttpRequest::header(const std::string& p_strName) const
     return nullptr;
 }
 
+std::size_t HttpRequest::headerCount(const std::string& p_strName) const
+{
+    std::size_t nCount = 0;
+    for (const auto& stField : vecHeaders)
+        if (0 == strcasecmp(stField.first.c_str(), p_strName.c_str())) ++nCount;
+    return nCount;
+}
+
 bool HttpRequest::hasParam(const std::string& p_strName) const
 {
     for (const auto& stField : vecQuery)

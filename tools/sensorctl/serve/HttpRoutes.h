@@ -33,6 +33,7 @@ struct HttpRequest {
 
     // The first header of that name (any case); nullptr when absent.
     const std::string* header(const std::string& p_strName) const;
+    std::size_t headerCount(const std::string& p_strName) const;  // headers of that name (any case)
     bool hasParam(const std::string& p_strName) const;
     std::string param(const std::string& p_strName) const;  // "" when absent
 };

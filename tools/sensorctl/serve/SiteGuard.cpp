@@ -72,6 +72,11 @@ bool SiteGuard::isOurs(const std::string& p_strName) const
 
 Refusal SiteGuard::checkSite(const HttpRequest& p_objReq) const
 {
+    // The guard reads the first of each; a proxy in front might read the last, so two are no request at all.
+    for (const char* szName : {"Host", "Origin", "Content-Type"})
+        if (p_objReq.headerCount(szName) > 1)
+            return {400, std::string("the request gives ") + szName +
+                             " more than once: a server and a proxy could read it differently"};
     const std::string* pHost = p_objReq.header("Host");
     if (nullptr == pHost) return {400, "the request has no Host header"};
     std::string strName;

@@ -22,7 +22,7 @@ public:
     // "[::1]"); p_nPort: the port the server listens on.
     SiteGuard(std::vector<std::string> p_vecNames, int p_nPort);
 
-    // The Host and the Origin of a request.
+    // The Host and the Origin of a request; Host, Origin and Content-Type given more than once are refused.
     Refusal checkSite(const HttpRequest& p_objReq) const;
 
     // A POST, PUT or DELETE must declare p_eBody as its Content-Type; other methods pass.
