@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "BenchSupport.h"
 
@@ -55,7 +56,13 @@ public:
         std::string strLine;
         char c = 0;
         while (1 == read(anPipe[0], &c, 1) && '\n' != c) strLine += c;
-        m_nStdout = anPipe[0];  // kept open: serve writes its second line and more to it
+        m_nStdout = anPipe[0];
+        // serve goes on writing to its standard output; a full pipe would stall it.
+        m_objDrain = std::thread([nFd = m_nStdout] {
+            char szBuffer[4096];
+            while (read(nFd, szBuffer, sizeof(szBuffer)) > 0) {
+            }
+        });
         const std::string strPrefix = "http://127.0.0.1:";
         if (0 != strLine.rfind(strPrefix, 0)) throw std::runtime_error("serve printed no address: " + strLine);
         m_nPort = std::atoi(strLine.c_str() + strPrefix.size());
@@ -64,6 +71,7 @@ public:
     {
         kill(m_nPid, SIGTERM);
         waitpid(m_nPid, nullptr, 0);
+        m_objDrain.join();
         close(m_nStdout);
     }
     int port() const { return m_nPort; }
@@ -72,6 +80,7 @@ private:
     pid_t m_nPid = -1;
     int m_nStdout = -1;
     int m_nPort = 0;
+    std::thread m_objDrain;
 };
 
 Server& server()
@@ -97,7 +106,13 @@ public:
             throw std::runtime_error("cannot connect to serve");
         m_strHost = "127.0.0.1:" + std::to_string(p_nPort);
     }
-    ~Connection() { close(m_nFd); }
+    ~Connection()
+    {
+        // Closed at once: thousands of connections left waiting in TIME_WAIT would slow every later connect.
+        const linger stLinger{1, 0};
+        setsockopt(m_nFd, SOL_SOCKET, SO_LINGER, &stLinger, sizeof(stLinger));
+        close(m_nFd);
+    }
 
     // The answer's status; 0 when the connection failed.
     int post(const std::string& p_strPath, const std::string& p_strBody)
