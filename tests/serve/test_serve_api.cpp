@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -21,8 +22,8 @@
 
 using nlohmann::json;
 using servetest::Answer;
-using servetest::ServeProcess;
 using servetest::rawStatusLine;
+using servetest::ServeProcess;
 using servetest::valueOf;
 
 namespace {
@@ -434,6 +435,34 @@ TEST(ServeLifecycle, UnusableAddressesAreOneLineOnStandardError)
         EXPECT_NE(std::string::npos, stRun.strStderr.find(c.szWords)) << stRun.strStderr;
     }
     EXPECT_EQ(200, objBusy.get("/api/device").status) << "the server holding the port is unharmed";
+}
+
+TEST(ServeLifecycle, OnvifUsersAreNeededBeyondLoopbackAndMustBePrivate)
+{
+    const std::filesystem::path objDir =
+        std::filesystem::temp_directory_path() / ("serve-users-" + std::to_string(getpid()));
+    std::filesystem::create_directories(objDir);
+    const std::string strShared = (objDir / "shared").string();
+    {
+        std::ofstream(strShared) << "operator:secret\n";
+    }
+    ASSERT_EQ(0, chmod(strShared.c_str(), 0644));
+    struct Case {
+        std::vector<std::string> vecArgs;
+        const char* szWords;
+    };
+    const Case astCases[] = {
+        {{"serve", "--bind", "0.0.0.0", "--port", "0"},
+         "ONVIF would answer the network without authentication; give --users FILE or bind to loopback"},
+        {{"serve", "--port", "0", "--users", strShared}, "readable by group or others"},
+        {{"serve", "--port", "0", "--users", (objDir / "missing").string()}, "cannot be read"},
+    };
+    for (const Case& c : astCases) {
+        const servetest::CommandResult stRun = servetest::runSensorctl(c.vecArgs);
+        EXPECT_EQ(2, stRun.nExit) << c.szWords;
+        EXPECT_NE(std::string::npos, stRun.strStderr.find(c.szWords)) << stRun.strStderr;
+    }
+    std::filesystem::remove_all(objDir);
 }
 
 TEST(ServeApiLoad, StatusReadsWhileFactoryResetsRebuildTheSchemes)

@@ -49,6 +49,9 @@ class Serve:
         self.onvif_line = self.proc.stdout.readline().strip()
         if not self.url.startswith("http://"):
             raise RuntimeError(f"serve did not start: {self.url} {self.proc.stderr.read()}")
+        expected = "ONVIF device service: " + self.url.rstrip("/") + "/onvif/device_service ("
+        if not self.onvif_line.startswith(expected):
+            raise RuntimeError(f"serve's second line is not the ONVIF address: {self.onvif_line!r}")
         self.base = self.url.rstrip("/")
         m = re.match(r"http://([^:/]+):(\d+)", self.url)
         self.host, self.port = m.group(1), int(m.group(2))
