@@ -109,6 +109,12 @@ TEST_F(ServeApi, ChangesReachTheIspAndSaveRevertResetActOnTheFlash)
         EXPECT_EQ(70, stSet.body["value"]) << szKey;
     }
     EXPECT_EQ(70, m_objServe.get("/api/sim/preview").body["brightness"]) << "the simulated ISP holds it";
+    // A label as the page writes it, and one that two groups carry, qualified by its group.
+    for (const char* szKey : {"Start%20Hour", "Infrared/NearLevel", "Infrared%2FNearLevel"}) {
+        const Answer stSet = m_objServe.send("PUT", std::string("/api/params/") + szKey, json{{"value", 9}});
+        EXPECT_EQ(200, stSet.status) << szKey << ": " << stSet.body;
+        EXPECT_EQ(9, stSet.body["value"]) << szKey;
+    }
     EXPECT_EQ(50, valueOf(m_objServe.schemeFile(1, 0), kBrightness)) << "not on flash before Save";
 
     const Answer stFlush = m_objServe.post("/api/flush");

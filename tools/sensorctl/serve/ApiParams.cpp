@@ -22,7 +22,8 @@ void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
         sendJson(p_objRes, 200, listParameters(p_objState.objSession, nChannel, objStyle, p_objReq.hasParam("all")));
     });
 
-    p_objRoutes.put(R"(/api/params/([^/]+))", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
+    // The key may be a label qualified by its group, "SmartInfrared/NearLevel" (or %2F): the rest of the path.
+    p_objRoutes.put(R"(/api/params/(.+))", [&p_objState](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
         int nChannel = 1;
         if (!channelParam(p_objReq, p_objRes, p_objState.nChannels, nChannel)) return;
         json jBody;
