@@ -12,6 +12,7 @@ import signal
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 import urllib.request
@@ -113,10 +114,13 @@ class ToolTest(unittest.TestCase):
         self.tmpdir = os.path.join(self.scratch, "tmp")
         os.mkdir(self.tmpdir)
         self.root = os.path.join(self.scratch, "flash")
-        self.env = dict(os.environ, TMPDIR=self.tmpdir)
+        # The shell keeps its history in the home: a home of the test's own leaves the user's alone.
+        self.home = tempfile.mkdtemp(prefix="sensorctl-e2e-home-")
+        self.env = dict(os.environ, TMPDIR=self.tmpdir, HOME=self.home)
 
     def tearDown(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
 
     def sensorctl(self, *args, stdin=None, root=True, timeout=60):
         argv = [SENSORCTL] + (["--root", self.root] if root is True else [])
@@ -667,8 +671,7 @@ class ShellTest(ToolTest):
         self.assertEqual(50, saved(self.flash(SCHEME0), 34))
 
     def test_history_is_kept_in_a_writable_home(self):
-        home = os.path.join(self.scratch, "home")
-        os.mkdir(home)
+        home = self.home
         with Terminal(self, ["--root", self.root, "shell"], env={"HOME": home}) as t:
             t.expect(b"sensorctl> ")
             t.type(b"get contrast\r")
@@ -705,6 +708,9 @@ class ServeTest(ToolTest):
         """The first line of serve's output (its address), the page's device answer there, and its standard error."""
         proc = subprocess.Popen([SENSORCTL, "serve", "--port", "0"] + list(args), stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True, env=self.env)
+        # A server that never prints its address is killed, so that the read below ends.
+        guard = threading.Timer(60, proc.kill)
+        guard.start()
         try:
             url = proc.stdout.readline().strip()
             direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))  # the address itself, no proxy
@@ -713,6 +719,7 @@ class ServeTest(ToolTest):
         finally:
             proc.send_signal(signal.SIGTERM)
             _, err = proc.communicate(timeout=60)
+            guard.cancel()
         self.assertEqual(0, proc.returncode, err)
         return url, device, err
 
@@ -770,12 +777,18 @@ class Terminal:
     def type(self, keys):
         os.write(self.fd, keys)
 
-    def end(self):
-        """Waits until the shell ends and its terminal closes; its exit status."""
-        self.read_until(b"never")
-        _, status = os.waitpid(self.pid, 0)
-        self.pid = None
-        return os.waitstatus_to_exitcode(status)
+    def end(self, timeout=30):
+        """Waits until the shell ends and its terminal closes; its exit status. A shell that does not end fails
+        the test (and is killed on the way out) rather than hanging the suite."""
+        self.read_until(b"never", timeout=timeout)
+        end = time.time() + timeout
+        while time.time() < end:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.pid = None
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.1)
+        self.test.fail("the shell did not end within %d s: %r" % (timeout, self.seen[-300:]))
 
 
 class LintTest(ToolTest):
