@@ -185,7 +185,7 @@ void BM_Uinit(benchmark::State& state)
         cam.down();
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - t0));
     }
-    bench::pairWith(state, "Floor_ThreadStartStop");
+    bench::pairWith(state, "Floor_ThreadStartStop/2");
 }
 // Each iteration brings a camera up untimed: a fixed count keeps the run short.
 BENCHMARK(BM_Uinit)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
@@ -194,17 +194,20 @@ struct Idle {
     int body() { return 0; }
 };
 
+// The last channel's uinit stops two threads: its sensor thread and the debug file's watcher.
 void Floor_ThreadStartStop(benchmark::State& state)
 {
     Idle idle;
-    GThread th(function<int>(&Idle::body, &idle), "Floor", function<int>(&GThread::emptyFun),
-               function<int>(&GThread::emptyFun));
+    std::vector<std::unique_ptr<GThread>> vecThreads;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        vecThreads.emplace_back(new GThread(function<int>(&Idle::body, &idle), "Floor",
+                                            function<int>(&GThread::emptyFun), function<int>(&GThread::emptyFun)));
     for (auto _ : state) {
-        th.start();
-        th.stop();
+        for (auto& th : vecThreads) th->start();
+        for (auto& th : vecThreads) th->stop();
     }
 }
-BENCHMARK(Floor_ThreadStartStop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor_ThreadStartStop)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // flush of the current row, one value changed between flushes.
 void BM_Flush(benchmark::State& state)

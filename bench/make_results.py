@@ -287,7 +287,8 @@ def main(directory, out_path):
         with open(path) as f:
             text = f.read().rstrip()
         if text:
-            lines += ["`%s` is over its limit: samples of it alone (perf, by symbol, this process):" % name, "",
+            lines += ["`%s` is over its limit: samples of its benchmark run alone, untimed set-up included (perf, by "
+                      "object and by symbol, this process):" % name, "",
                       "```", text, "```", ""]
 
     with open(out_path, "w") as f:
