@@ -3,6 +3,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -172,9 +173,11 @@ void BM_HostCommand(benchmark::State& state)
 }
 BENCHMARK(BM_HostCommand)->Unit(benchmark::kMicrosecond);
 
-// uinit of a running camera whose sensor thread is inside its one-second pacing wait.
-void BM_Uinit(benchmark::State& state)
+// uinit of a running camera whose sensor thread is inside its one-second pacing wait; unwatched, as where no
+// watcher of the debug file can run, so that the watcher's share of the figure shows.
+void BM_Uinit(benchmark::State& state, bool watched)
 {
+    if (!watched) sim::fileWatchFail(ENOSYS);
     bench::Camera cam("plain", false);
     for (auto _ : state) {
         sim::setTimeScale(0);
@@ -186,9 +189,11 @@ void BM_Uinit(benchmark::State& state)
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - t0));
     }
     bench::pairWith(state, "Floor_ThreadStartStop/2");
+    sim::fileWatchFail(0);
 }
 // Each iteration brings a camera up untimed: a fixed count keeps the run short.
-BENCHMARK(BM_Uinit)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Uinit, watched, true)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Uinit, unwatched, false)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 struct Idle {
     int body() { return 0; }

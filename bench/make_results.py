@@ -280,6 +280,11 @@ def main(directory, out_path):
                   "through `/bin/sh`); its floor runs the same commands the same way. Alone the command costs %s "
                   "here, %.0f%% of the plain profile's first-boot floor (%s)." %
                   (fmt_time(cmd["ns"]), 100.0 * cmd["ns"] / boot["ns"], fmt_time(boot["ns"])), ""]
+    watched, unwatched = runs.get("BM_Uinit/watched"), runs.get("BM_Uinit/unwatched")
+    if watched and unwatched:
+        lines += ["The last `uinit` stops the debug file's watcher as well as the sensor thread: %s with it, %s "
+                  "where no watcher can run (the same run)." % (fmt_time(watched["ns"]), fmt_time(unwatched["ns"])),
+                  ""]
     for program, name in missed(runs, busy):
         path = profile_path(directory, name)
         if not os.path.exists(path):

@@ -305,6 +305,30 @@ TEST_F(DiagWatchTest, ChangesActOnEveryThreadAndUnderANewRoot)
     changesActOnEveryThreadAndUnderANewRoot(root);
 }
 
+// The process's descriptors that are notification instances.
+int notificationInstances()
+{
+    int nCount = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code ecLink;
+        if ("anon_inode:inotify" == std::filesystem::read_symlink(entry.path(), ecLink).string()) ++nCount;
+    }
+    return nCount;
+}
+
+// However many channels hold it, there is one watcher and one notification instance, gone with the last.
+TEST_F(DiagWatchTest, OneNotificationInstanceWhateverTheNumberOfHolders)
+{
+    const int nBefore = notificationInstances();
+    EXPECT_LE(1, nBefore);
+    for (int i = 0; i < 3; ++i) sensordiag::holdDebugFileWatch();
+    EXPECT_EQ(nBefore, notificationInstances());
+    for (int i = 0; i < 3; ++i) sensordiag::releaseDebugFileWatch();
+    EXPECT_TRUE(sensordiag::debugLevelPushed());
+    EXPECT_EQ(nBefore, notificationInstances());
+}
+
 // The file is read once after a change and not again while it stays as it is.
 TEST_F(DiagWatchTest, UnchangedDebugFileIsNotReadAgain)
 {
