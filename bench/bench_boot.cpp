@@ -188,7 +188,7 @@ void BM_Uinit(benchmark::State& state, bool watched)
         cam.down();
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - t0));
     }
-    bench::pairWith(state, "Floor_ThreadStartStop/2");
+    bench::pairWith(state, "Floor_LastUinit");
     sim::fileWatchFail(0);
 }
 // Each iteration brings a camera up untimed: a fixed count keeps the run short.
@@ -199,20 +199,31 @@ struct Idle {
     int body() { return 0; }
 };
 
-// The last channel's uinit stops two threads: its sensor thread and the debug file's watcher.
-void Floor_ThreadStartStop(benchmark::State& state)
+// What the last channel's uinit cannot do without: stopping two threads (its sensor thread and the debug file's
+// watcher) and closing a notification instance that watches the debug file's directory and the file. The kernel
+// answers that close only after its watches are torn down, which is most of it.
+void Floor_LastUinit(benchmark::State& state)
 {
+    sensortest::FlashRoot root;
+    sensortest::setDebugFile(root, 1);
     Idle idle;
     std::vector<std::unique_ptr<GThread>> vecThreads;
-    for (int64_t i = 0; i < state.range(0); ++i)
+    for (int i = 0; i < 2; ++i)
         vecThreads.emplace_back(new GThread(function<int>(&Idle::body, &idle), "Floor",
                                             function<int>(&GThread::emptyFun), function<int>(&GThread::emptyFun)));
     for (auto _ : state) {
         for (auto& th : vecThreads) th->start();
+        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(fd, root.path("/tmp").c_str(), IN_CREATE | IN_DELETE | IN_MODIFY);
+        inotify_add_watch(fd, root.path("/tmp/Debug.sign").c_str(), IN_MODIFY);
+        usleep(2000);
+        auto t0 = std::chrono::steady_clock::now();
         for (auto& th : vecThreads) th->stop();
+        close(fd);
+        state.SetIterationTime(seconds(std::chrono::steady_clock::now() - t0));
     }
 }
-BENCHMARK(Floor_ThreadStartStop)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor_LastUinit)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // flush of the current row, one value changed between flushes.
 void BM_Flush(benchmark::State& state)
