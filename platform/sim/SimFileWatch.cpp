@@ -55,6 +55,7 @@ std::mutex g_objLifeLock;
 std::mutex g_objArmLock;
 std::atomic<int> g_nFailErr{0};
 std::atomic<unsigned long> g_nHeadReads{0};
+thread_local unsigned long t_nHeadReads = 0;
 
 std::string dirOf(const std::string& path)
 {
@@ -214,9 +215,9 @@ void fileWatchFail(int err)
     g_nFailErr.store(err);
 }
 
-unsigned long fileHeadReads()
+unsigned long fileHeadReads(bool p_bThisThread)
 {
-    return g_nHeadReads.load();
+    return p_bThisThread ? t_nHeadReads : g_nHeadReads.load();
 }
 
 namespace detail {
@@ -285,6 +286,7 @@ void hostFileWatchStop()
 int hostReadFileHead(const char* path, char* buf, unsigned size)
 {
     g_nHeadReads.fetch_add(1, std::memory_order_relaxed);
+    ++t_nHeadReads;
     if (nullptr == path || (nullptr == buf && size > 0)) return kHostFileUnreadable;
     // Non-blocking: opening a FIFO with no writer must not wait for one.
     int fd = open(sim::resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -329,18 +329,21 @@ TEST_F(DiagWatchTest, OneNotificationInstanceWhateverTheNumberOfHolders)
     EXPECT_EQ(nBefore, notificationInstances());
 }
 
-// The file is read once after a change and not again while it stays as it is.
+// Reports never read the file: the watcher reads it once a change shows (on its own thread, however many
+// events a write raises).
 TEST_F(DiagWatchTest, UnchangedDebugFileIsNotReadAgain)
 {
     setDebugFile(root, 6);
     const unsigned long nReads = sim::fileHeadReads();
+    const unsigned long nReadsHere = sim::fileHeadReads(true);
     std::string out = captureStdout([] {
         for (int i = 0; i < 100; ++i) dbg();
     });
     EXPECT_NE(std::string::npos, out.find("d(2)"));
-    EXPECT_EQ(nReads, sim::fileHeadReads()) << "the debug file was read while unchanged";
+    EXPECT_EQ(nReadsHere, sim::fileHeadReads(true)) << "a report read the debug file";
     setDebugFile(root, 1);
     EXPECT_LT(nReads, sim::fileHeadReads()) << "a changed file is read";
+    EXPECT_EQ(nReadsHere, sim::fileHeadReads(true)) << "a report read the debug file";
 }
 
 // A link's target is watched where it lives: rewritten, replaced, removed, created again or swapped for

@@ -210,8 +210,9 @@ void seedTemporaryNames(unsigned seed);
 // The file watcher (hostFileWatchStart): err != 0 makes every start fail with that errno (EMFILE as at the
 // notification's limit, ENOSYS as without it) until fileWatchFail(0).
 void fileWatchFail(int err);
-// Reads of a file's head (hostReadFileHead) since the process started, whatever their outcome.
-unsigned long fileHeadReads();
+// Reads of a file's head (hostReadFileHead) since the process started, whatever their outcome; or only those
+// the calling thread made.
+unsigned long fileHeadReads(bool thisThread = false);
 
 // Host shell commands passed to sy_system: the texts exactly as passed, in order
 // (they are also run, with their paths resolved inside the flash root)
