@@ -3,7 +3,7 @@
 # each run on the simulated camera; the installed headers compiled one by one; the Debian packages with their
 # file lists and dependencies, and installed into a fresh Debian root where this machine can make one; the
 # symbol and header tests; the API reference.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror -DSENSOR_BUILD_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -R '^(ExportedSymbols|PublicHeaders)$'
 
