@@ -59,7 +59,7 @@ if [ "${SENSOR_FRESH_ROOT:-1}" != 0 ] && [ "$(id -u)" -eq 0 ] && command -v debo
     status=0
     tests/packaging/fresh-root.sh build/packages "$out/root" || status=$?
     if [ "$status" -eq 2 ]; then
-        echo "no fresh root on this machine: the packages' file lists and dependencies were checked above"
+        echo "no fresh root on this machine (the reason is above): the packages' file lists and dependencies were checked above"
     elif [ "$status" -ne 0 ]; then
         exit "$status"
     fi

@@ -9,20 +9,19 @@ dir=$(cd "${1:?usage: fresh-root.sh DIR ROOT}" && pwd)
 root=${2:?usage: fresh-root.sh DIR ROOT}
 top=$(cd "$(dirname "$0")/../.." && pwd)
 
-# The suite and mirror this machine installs from (deb822 sources first, then the one-line form).
-suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
-if [ -z "$mirror" ]; then
-    mirror=$(awk '$1 == "deb" && $2 !~ /^\[/ {print $2; exit}' /etc/apt/sources.list 2>/dev/null)
-fi
-[ -n "$mirror" ] || { echo "fresh-root: no Debian package source found on this machine" >&2; exit 2; }
+# The suite and mirror this machine installs from.
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[ -n "$suite" ] || { echo "fresh-root: /etc/os-release names no release codename" >&2; exit 2; }
+mirror=$("$top/tests/packaging/apt-mirror.sh") || { echo "fresh-root: cannot tell where to fetch a root from" >&2; exit 2; }
 
 rm -rf "$root"
 trap 'umount -l "$root/proc" 2>/dev/null || true; rm -rf "$root"' EXIT
+# A root that cannot be fetched (no network, mirror down) is the machine's limit; its last lines say which.
 debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
-    { tail -n 5 "$root.debootstrap.log" >&2; rm -f "$root.debootstrap.log"; exit 2; }
+    { echo "fresh-root: debootstrap $suite from $mirror failed:" >&2; tail -n 5 "$root.debootstrap.log" >&2
+      rm -f "$root.debootstrap.log"; exit 2; }
 rm -f "$root.debootstrap.log"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+[ ! -f /etc/resolv.conf ] || cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The tool finds its profiles from its own location, which it reads in /proc.
 mount -t proc proc "$root/proc" || { echo "fresh-root: cannot mount /proc in the root" >&2; exit 2; }
 mkdir -p "$root/tmp/debs" "$root/tmp/host"
