@@ -966,5 +966,26 @@ class OptionsTest(ToolTest):
                 self.assertNoTemporaryRoot()
 
 
+class ProfileSearchTest(ToolTest):
+    def test_a_tool_outside_its_build_tree_says_where_it_looked_and_takes_SENSORCTL_DEVICES(self):
+        # A copy of the tool belongs to no build tree, source tree or installation.
+        bindir = os.path.join(self.scratch, "bin")
+        os.mkdir(bindir)
+        tool = os.path.join(bindir, "sensorctl")
+        shutil.copy2(SENSORCTL, tool)
+        env = {k: v for k, v in self.env.items() if k != "SENSORCTL_DEVICES"}
+        r = subprocess.run([tool, "get", "34"], capture_output=True, text=True, env=env, cwd=self.scratch)
+        self.assertEqual(EXIT_USAGE, r.returncode, r.stderr)
+        self.assertEqual("", r.stdout)
+        self.assertEqual(1, r.stderr.count("\n"), r.stderr)
+        for place in ("no device profile 'plain'", "$SENSORCTL_DEVICES (not set)",
+                      os.path.join(self.scratch, "share", "sensorcontroller", "devices"), "devices/ above " + bindir,
+                      "set SENSORCTL_DEVICES"):
+            self.assertIn(place, r.stderr)
+        r = subprocess.run([tool, "get", "34"], capture_output=True, text=True, cwd=self.scratch,
+                           env=dict(env, SENSORCTL_DEVICES=DEVICES))
+        self.assertEqual((EXIT_OK, "KEY_BRIGHTNESS=50\n"), (r.returncode, r.stdout), r.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

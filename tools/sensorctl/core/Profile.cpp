@@ -66,23 +66,46 @@ const char* deviceTypeName(int p_nDeviceType)
     return nullptr;
 }
 
+std::vector<Profile::SearchDir> Profile::searchPlaces()
+{
+    std::vector<SearchDir> vecPlaces;
+    const char* szEnv = getenv("SENSORCTL_DEVICES");
+    if (nullptr != szEnv && *szEnv)
+        vecPlaces.push_back({szEnv, std::string("$SENSORCTL_DEVICES (") + szEnv + ")"});
+    else
+        vecPlaces.push_back({"", "$SENSORCTL_DEVICES (not set)"});
+    const std::string strExeDir = executableDir();
+    if (strExeDir.empty()) return vecPlaces;
+    const std::string strInstalled =
+        (fs::path(strExeDir) / ".." / "share" / "sensorcontroller" / "devices").lexically_normal().string();
+    vecPlaces.push_back({strInstalled, strInstalled});
+    // A build tree inside the source tree: the executable sits some levels below the source tree's top.
+    std::string strAbove;
+    for (fs::path p = strExeDir; !p.empty(); p = p.parent_path()) {
+        const fs::path objDevices = p / "devices";
+        if (isDir(objDevices.string()) && fs::exists(objDevices / "README.md")) {
+            strAbove = objDevices.string();
+            break;
+        }
+        if (p == p.root_path()) break;
+    }
+    vecPlaces.push_back({strAbove, strAbove.empty() ? "devices/ above " + strExeDir : strAbove});
+#if defined(SENSORCTL_BUILD_DIR) && defined(SENSORCTL_SOURCE_DEVICES)
+    // A build tree anywhere else (cmake -B /tmp/b) still belongs to its source tree; a copied or installed
+    // executable does not, so it never reads the tree it was built from.
+    const fs::path objBuild = fs::path(SENSORCTL_BUILD_DIR).lexically_normal();
+    const fs::path objRel = fs::path(strExeDir).lexically_normal().lexically_relative(objBuild);
+    if (!objRel.empty() && *objRel.begin() != "..")
+        vecPlaces.push_back({SENSORCTL_SOURCE_DEVICES, SENSORCTL_SOURCE_DEVICES});
+#endif
+    return vecPlaces;
+}
+
 std::vector<std::string> Profile::searchDirs()
 {
     std::vector<std::string> vecDirs;
-    if (const char* szEnv = getenv("SENSORCTL_DEVICES"); nullptr != szEnv && *szEnv) vecDirs.push_back(szEnv);
-    const std::string strExeDir = executableDir();
-    if (!strExeDir.empty()) {
-        vecDirs.push_back((fs::path(strExeDir) / ".." / "share" / "sensorcontroller" / "devices").lexically_normal());
-        // In a build tree the executable sits some levels below the source tree's top.
-        for (fs::path p = strExeDir; !p.empty(); p = p.parent_path()) {
-            const fs::path objDevices = p / "devices";
-            if (isDir(objDevices.string()) && fs::exists(objDevices / "README.md")) {
-                vecDirs.push_back(objDevices.string());
-                break;
-            }
-            if (p == p.root_path()) break;
-        }
-    }
+    for (const SearchDir& objPlace : searchPlaces())
+        if (!objPlace.strDir.empty()) vecDirs.push_back(objPlace.strDir);
     return vecDirs;
 }
 
@@ -183,9 +206,13 @@ std::string Profile::locate(const std::string& p_strNameOrDir)
     if (strDir.empty()) {
         std::string strKnown;
         for (const std::string& strName : available()) strKnown += (strKnown.empty() ? "" : ", ") + strName;
-        throw usageError(
-            "no device profile '" + p_strNameOrDir + "'" +
-            (strKnown.empty() ? std::string(" (no profile directory found)") : " (known: " + strKnown + ")"));
+        if (!strKnown.empty())
+            throw usageError("no device profile '" + p_strNameOrDir + "' (known: " + strKnown + ")");
+        std::string strLooked;
+        for (const SearchDir& objPlace : searchPlaces())
+            strLooked += (strLooked.empty() ? "" : ", ") + objPlace.strWhere;
+        throw usageError("no device profile '" + p_strNameOrDir + "': no profile directory found (looked in " +
+                         strLooked + "); set SENSORCTL_DEVICES to a directory of profiles, or give --device DIR");
     }
     if (!isDir(strDir)) throw usageError("no device profile directory " + strDir);
     return strDir;

@@ -1,7 +1,8 @@
 // Device profiles: a flash tree under devices/ (or any directory) with machine information, module
-// configuration and the style files. Found by name next to the installed tool
-// (<bindir>/../share/sensorcontroller/devices), in $SENSORCTL_DEVICES, or in the source tree found upwards from
-// the executable's own location; a name with a slash, or an existing directory, is taken as the profile itself.
+// configuration and the style files. Found by name in $SENSORCTL_DEVICES, next to the installed tool
+// (<bindir>/../share/sensorcontroller/devices), in the source tree found upwards from the executable's own
+// location, or, for a build tree elsewhere, in the source tree it was configured from; a name with a slash, or
+// an existing directory, is taken as the profile itself.
 #pragma once
 
 #include <string>
@@ -22,6 +23,11 @@ public:
     static Profile readDir(const std::string& p_strDir, std::string* p_pstrProblem);
     // Directories searched for profiles by name, in order, and the profile names found there.
     static std::vector<std::string> searchDirs();
+    struct SearchDir {
+        std::string strDir;    // "" when that place gives none (variable unset, no source tree above)
+        std::string strWhere;  // how a message names it
+    };
+    static std::vector<SearchDir> searchPlaces();
     static std::vector<std::string> available();
 
     const std::string& dir() const { return m_strDir; }
