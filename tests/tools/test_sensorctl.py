@@ -803,6 +803,11 @@ class LintTest(ToolTest):
                 r = self.lint(os.path.join(DEVICES, name))
                 self.assertEqual(EXIT_OK, r.code, r.out)
                 self.assertNotIn(": error: ", r.out)
+                # A copy inherits these; devices/README.md says why the variant set's blocks on other machines'
+                # fields stay. Any other warning would be a fault the copy takes along.
+                others = [l for l in r.out.splitlines() if ": warning: " in l and
+                          not re.search(r": warning: condition field '\w+' is carried by no module ", l)]
+                self.assertEqual([], others)
 
     def broken_copy(self, patch):
         tree = os.path.join(self.scratch, "profile")
