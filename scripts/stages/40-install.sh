@@ -54,7 +54,9 @@ rm -rf build/packages
 tests/packaging/check-debs.sh build/packages
 
 # A fresh Debian root needs root and debootstrap; SENSOR_FRESH_ROOT=0 leaves it out.
-if [ "${SENSOR_FRESH_ROOT:-1}" != 0 ] && [ "$(id -u)" -eq 0 ] && command -v debootstrap >/dev/null; then
+if [ "${SENSOR_FRESH_ROOT:-1}" = 0 ]; then
+    echo "no fresh root (SENSOR_FRESH_ROOT=0): the packages' file lists and dependencies were checked above"
+elif [ "$(id -u)" -eq 0 ] && command -v debootstrap >/dev/null; then
     echo "--- packages installed into a fresh root"
     status=0
     tests/packaging/fresh-root.sh build/packages "$out/root" || status=$?
