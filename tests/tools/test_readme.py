@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The README's sensorctl transcripts against a real run: every fenced block that starts with `$ sensorctl` is
-run command by command and its printed lines compared with the block's. SENSORCTL names the binary,
-SENSOR_SOURCE_DIR the source tree.
+run command by command and its printed lines compared with the block's (a command shown without output is an
+example to run, reported as skipped). SENSORCTL names the binary, SENSOR_SOURCE_DIR the source tree.
 
 How a transcript line is read: `--root /tmp/cam` is one flash root shared by the README's blocks in order;
-`| head -N` keeps the first N lines; `< tour.script` feeds the lines its comment lists (comma-separated, the
+`| head -N` keeps the first N lines and `| grep [-v] RE` the lines RE
+finds (or does not); `< tour.script` feeds the lines its comment lists (comma-separated, the
 comment carried on by the output lines' own `#` column); a wall time (`in 0.4 s`) matches any time; the
 standard error follows the standard output. The prose just before a block may name what a shell on the same
 root ran first ("a shell on the same root ran `a`, `b` and `c` first"), and `broken-profile` is the lint
@@ -65,20 +66,32 @@ class ReadmeTest(unittest.TestCase):
 
     def run_line(self, command, stdin=None):
         argv = shlex.split(command)
-        keep = None
-        if "|" in argv:
-            pipe = argv.index("|")
-            self.assertEqual(["head"], argv[pipe + 1:pipe + 2], command)
-            keep = int(argv[pipe + 2].lstrip("-n").lstrip("-"))
+        filters = []
+        while "|" in argv:
+            pipe = len(argv) - 1 - argv[::-1].index("|")
+            filters.insert(0, argv[pipe + 1:])
             argv = argv[:pipe]
         if "<" in argv:
             argv = argv[:argv.index("<")]
         self.assertEqual("sensorctl", argv[0], command)
         argv = [SENSORCTL] + [self.root if a == "/tmp/cam" else a for a in argv[1:]]
+        # A file the command writes into a folder of the source tree goes to the same folder in the scratch one.
+        for a in argv[1:]:
+            if "/" in a and not a.startswith(("/", "-")):
+                os.makedirs(os.path.join(self.scratch, os.path.dirname(a)), exist_ok=True)
         r = subprocess.run(argv, input=stdin, capture_output=True, text=True, env=self.env, cwd=self.scratch,
                            timeout=120)
         lines = r.stdout.splitlines()
-        return (lines[:keep] if keep is not None else lines) + r.stderr.splitlines()
+        for words in filters:
+            if words[0] == "head":
+                lines = lines[:int(words[-1].lstrip("-n"))]
+            elif words[0] == "grep":
+                invert = "-v" in words[1:-1]
+                self.assertEqual(words[1:-1], ["-v"] if invert else [], command)
+                lines = [l for l in lines if bool(re.search(words[-1], l)) != invert]
+            else:
+                self.fail("%s: only head and grep are read after a pipe" % command)
+        return lines + r.stderr.splitlines()
 
     def prepare(self, prose):
         prose = " ".join(prose.split())
@@ -99,6 +112,8 @@ class ReadmeTest(unittest.TestCase):
             self.prepare(prose)
             for command, comment, expected in steps(block):
                 with self.subTest(command):
+                    if not expected:
+                        self.skipTest("shown as an example to run, with no output to compare")
                     stdin = None
                     if "<" in shlex.split(command):
                         # The script's lines: the command's comment, carried on in the output's # column.
