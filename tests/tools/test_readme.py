@@ -3,13 +3,12 @@
 run command by command and its printed lines compared with the block's (a command shown without output is an
 example to run, reported as skipped). SENSORCTL names the binary, SENSOR_SOURCE_DIR the source tree.
 
-How a transcript line is read: `--root /tmp/cam` is one flash root shared by the README's blocks in order;
-`| head -N` keeps the first N lines and `| grep [-v] RE` the lines RE
-finds (or does not); `< tour.script` feeds the lines its comment lists (comma-separated, the
-comment carried on by the output lines' own `#` column); a wall time (`in 0.4 s`) matches any time; the
-standard error follows the standard output. The prose just before a block may name what a shell on the same
-root ran first ("a shell on the same root ran `a`, `b` and `c` first"), and `broken-profile` is the lint
-fixture with the patch the README names."""
+How a transcript line is read: the root of `--root DIR` is one flash root shared by the README's blocks in
+order; `| head -N` keeps the first N lines and `| grep [-v] RE` the lines RE finds (or does not);
+`< tour.script` feeds the lines its comment lists (comma-separated, the comment carried on by the output lines'
+own `#` column); a wall time (`in 0.4 s`) matches any time; the standard error follows the standard output. The
+prose just before a block may name what a shell on the same root ran first ("a shell on the same root ran `a`,
+`b` and `c` first"), and `broken-profile` is the lint fixture with the patch the README names."""
 
 import os
 import re
@@ -74,7 +73,9 @@ class ReadmeTest(unittest.TestCase):
         if "<" in argv:
             argv = argv[:argv.index("<")]
         self.assertEqual("sensorctl", argv[0], command)
-        argv = [SENSORCTL] + [self.root if a == "/tmp/cam" else a for a in argv[1:]]
+        # Whatever root the README names (/tmp/cam, ~/cam) is this test's one root.
+        argv = [SENSORCTL] + [self.root if i > 1 and argv[i - 1] in ("--root", "-r") else a
+                              for i, a in enumerate(argv) if i > 0]
         # A file the command writes into a folder of the source tree goes to the same folder in the scratch one.
         for a in argv[1:]:
             if "/" in a and not a.startswith(("/", "-")):
@@ -98,7 +99,7 @@ class ReadmeTest(unittest.TestCase):
         m = re.search(r"a shell on the same root ran (.*?) first", prose)
         if m:
             script = "\n".join(re.findall(r"`([^`]+)`", m.group(1))) + "\n"
-            self.run_line("sensorctl --root /tmp/cam shell", stdin=script)
+            self.run_line("sensorctl --root ROOT shell", stdin=script)
         m = re.search(r"`broken-profile` is `tests/tools/lint/clean` with `tests/tools/lint/broken/([^`]+)`", prose)
         if m:
             tree = os.path.join(self.scratch, "broken-profile")
