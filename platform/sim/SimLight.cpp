@@ -189,6 +189,13 @@ int word(const unsigned char* arg, size_t size, size_t index)
     return static_cast<int>(n);
 }
 
+// A time of day from an hour and a minute as the ISP record gives them: any 32-bit words may arrive, so each is
+// held to its clock range before the product (which would overflow for a stray word).
+int minuteOfDay(int p_nHour, int p_nMinute)
+{
+    return std::clamp(p_nHour, 0, 23) * 60 + std::clamp(p_nMinute, 0, 59);
+}
+
 bool lightsOn(int p_nSwitch, int p_nMode, int p_nNight)
 {
     return 0 != p_nSwitch && (kLightManual == p_nMode || (kLightAuto == p_nMode && 0 != p_nNight));
@@ -268,8 +275,8 @@ void lightOnSet(int channel, int cmd, const unsigned char* arg, size_t size)
         case kCmdNightFromMinute:
         case kCmdDayFromHour:
         case kCmdDayFromMinute:
-            k.nNightFrom = word(arg, size, 0) * 60 + word(arg, size, 1);
-            k.nDayFrom = word(arg, size, 2) * 60 + word(arg, size, 3);
+            k.nNightFrom = minuteOfDay(word(arg, size, 0), word(arg, size, 1));
+            k.nDayFrom = minuteOfDay(word(arg, size, 2), word(arg, size, 3));
             break;
         case kCmdDnState:
             ch.bForced = true;
