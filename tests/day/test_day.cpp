@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
 
 #include "core/Session.h"
 #include "core/TempRoot.h"
@@ -270,6 +271,35 @@ TEST(DayCompare, LongerDelaySwitchesLessAndThePictureMatchesTheTimeline)
         ++runs;
     }
     EXPECT_EQ(2, runs);
+}
+
+// A picture that cannot be written says why in the system's words, and the run counts as failed.
+TEST(DayPicture, AFileThatCannotBeWrittenSaysWhy)
+{
+    TempRoot dir;
+    const std::string plain = dir.dir() + "/plain-file";
+    FILE* f = fopen(plain.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    fclose(f);
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {dir.dir() + "/no-such-dir/day.svg", "No such file or directory"},
+        {plain + "/day.svg", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string out;
+        FILE* p = popen((std::string(SENSORCTL_PROGRAM) + " day --curve clear --svg " + c.path + " 2>&1").c_str(), "r");
+        ASSERT_NE(nullptr, p);
+        char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+        const int status = pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && 1 == WEXITSTATUS(status)) << status;
+        EXPECT_NE(std::string::npos, out.find("cannot write the picture to " + c.path + ": " + c.why)) << out;
+    }
 }
 
 TEST(DayCurveFile, BadRowsSayFileLineAndWhy)

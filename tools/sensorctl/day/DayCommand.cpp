@@ -1,5 +1,7 @@
 // day: the camera lives a simulated day (or several) under a light curve, at a fast clock, on a copy of its
 // flash; the timeline of day/night, scheme and lights, its summary and a picture.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "core/Command.h"
@@ -39,10 +41,17 @@ std::string runTitle(const DayTimeline& p_objRun, const std::string& p_strWhich)
 
 void writeSvg(const std::string& p_strFile, const std::string& p_strSvg)
 {
+    errno = 0;
     std::ofstream out(p_strFile, std::ios::binary | std::ios::trunc);
-    out << p_strSvg;
-    out.close();
-    if (!out) throw failure("cannot write the picture to " + p_strFile);
+    if (out) {
+        out << p_strSvg;
+        out.close();
+    }
+    // The system's reason, as the flush failures give theirs: a typo'd directory reads differently from a full disk.
+    const int nErr = errno;
+    if (!out)
+        throw failure("cannot write the picture to " + p_strFile +
+                      (0 != nErr ? std::string(": ") + strerror(nErr) : std::string()));
 }
 
 CommandRun setup(CLI::App& p_objSub)
