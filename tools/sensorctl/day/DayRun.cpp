@@ -74,7 +74,8 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
     for (int s = 0; s < nSchemes; ++s) {
         c.setParamScheme(s);
         if (!vecAssignments.empty()) {
-            const nlohmann::json jAnswer = setParameters(*m_pSession, m_nChannel, objStyle, vecAssignments, false, false);
+            const nlohmann::json jAnswer =
+                setParameters(*m_pSession, m_nChannel, objStyle, vecAssignments, false, false);
             if (!jAnswer["ok"].get<bool>())
                 throw failure("the settings could not be applied to scheme " + std::to_string(s) + ": " +
                               jAnswer.dump());
@@ -190,11 +191,15 @@ void DayRun::noteChanges(const DayState& st, const std::string& p_strDayNightRea
         note("day_night", m_stState.nDayNight, st.nDayNight, (p_bBoot ? strBoot : "") + p_strDayNightReason);
     if (st.nScheme != m_stState.nScheme)
         note("scheme", m_stState.nScheme, st.nScheme, (p_bBoot ? strBoot : "") + schemeReason(st));
+    // A light that changes with the state follows it; one that changes alone does so by the scheme's own settings.
+    const bool bWithState = st.nDayNight != m_stState.nDayNight;
+    const std::string strBySetting = "by the switch and mode of scheme " + std::to_string(st.nScheme);
     if (st.nIr != m_stState.nIr)
-        note("ir", m_stState.nIr, st.nIr, (p_bBoot ? strBoot : "") + "the infrared light follows the " + strLights);
+        note("ir", m_stState.nIr, st.nIr,
+             (p_bBoot ? strBoot : "") + (bWithState ? "the infrared light follows the " + strLights : strBySetting));
     if (st.nWhite != m_stState.nWhite)
         note("white", m_stState.nWhite, st.nWhite,
-             (p_bBoot ? strBoot : "") + "the white light follows the " + strLights);
+             (p_bBoot ? strBoot : "") + (bWithState ? "the white light follows the " + strLights : strBySetting));
     m_strHostReason.clear();
     m_stState = st;
 }
