@@ -1,6 +1,7 @@
 // Reading and writing SOAP: every request real clients sent, texts that must be refused, the numbers and
 // faults the answers carry, and the digest's building blocks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "OnvifFixture.h"
 #include "onvif/Digest.h"
@@ -82,6 +83,33 @@ TEST(SoapReadTest, HostileOrBrokenTextsAreRefusedWithTheirReason)
         EXPECT_EQ(stCase.eProblem, stRequest.eProblem) << stCase.szCase;
         EXPECT_FALSE(stRequest.strError.empty()) << stCase.szCase;
     }
+}
+
+// Declarations are not copied into every element below them: a request inside every bound (57 KB, 1500
+// elements) once made 2.2 million scope entries, hundreds of MB for one read, before any credential was checked.
+TEST(SoapReadTest, ManyDeclarationsUnderManyDeclaringElementsStayCheap)
+{
+    std::string strText = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"";
+    for (int i = 0; i < 1500; ++i) strText += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+    strText += "><s:Body><x>";
+    for (int i = 0; i < 1500; ++i) strText += "<y xmlns:q=\"u\"/>";
+    strText += "<p7:y xmlns:p7=\"urn:near\"/></x></s:Body></s:Envelope>";
+    ASSERT_LT(strText.size(), kMaxSoapBytes);
+
+    rusage stBefore{}, stAfter{};
+    getrusage(RUSAGE_SELF, &stBefore);
+    const SoapRequest stRequest = readSoap(strText);
+    getrusage(RUSAGE_SELF, &stAfter);
+    ASSERT_EQ(SoapProblem::kNone, stRequest.eProblem) << stRequest.strError;
+    EXPECT_LT(stAfter.ru_maxrss - stBefore.ru_maxrss, 64 * 1024) << "peak resident growth in KiB";
+
+    const std::vector<SoapElement>& vecChildren = stRequest.objBody.vecChildren;
+    ASSERT_EQ(1501u, vecChildren.size());
+    EXPECT_EQ("urn:near", vecChildren.back().strNs) << "the nearest declaration wins";
+    for (const char* szPrefix : {"p0", "p1499", "q"}) ASSERT_NE(nullptr, vecChildren.front().namespaceOf(szPrefix));
+    EXPECT_EQ("urn:1499", *vecChildren.front().namespaceOf("p1499")) << "a prefix of the root, three levels up";
+    EXPECT_EQ("u", *vecChildren.front().namespaceOf("q"));
+    EXPECT_EQ(nullptr, vecChildren.front().namespaceOf("nowhere"));
 }
 
 TEST(SoapWriteTest, NumbersArePlainDecimals)

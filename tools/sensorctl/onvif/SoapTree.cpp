@@ -87,7 +87,7 @@ unsigned rawDepth(const std::string& p_strText, unsigned p_nLimit)
     return nMax;
 }
 
-using Scope = std::shared_ptr<const std::map<std::string, std::string>>;  // "" is the default namespace
+using Scope = std::shared_ptr<const SoapScope>;
 
 void split(const std::string& p_strQName, std::string& p_strPrefix, std::string& p_strLocal)
 {
@@ -112,12 +112,12 @@ public:
             return false;
         }
         Scope objScope = p_objOuter;
-        std::shared_ptr<std::map<std::string, std::string>> pOwn;
+        std::shared_ptr<SoapScope> pOwn;
         for (const TiXmlAttribute* pAttr = p_objXml.FirstAttribute(); pAttr; pAttr = pAttr->Next()) {
             const std::string strName = pAttr->Name();
             if ("xmlns" != strName && 0 != strName.compare(0, 6, "xmlns:")) continue;
-            if (!pOwn) pOwn = std::make_shared<std::map<std::string, std::string>>(*p_objOuter);
-            (*pOwn)["xmlns" == strName ? std::string() : strName.substr(6)] = pAttr->Value();
+            if (!pOwn) pOwn = std::make_shared<SoapScope>(SoapScope{{}, p_objOuter});
+            pOwn->mapOwn["xmlns" == strName ? std::string() : strName.substr(6)] = pAttr->Value();
         }
         if (pOwn) objScope = pOwn;
         p_objOut.pScope = objScope;
@@ -155,9 +155,8 @@ private:
             p_strNs = "http://www.w3.org/XML/1998/namespace";
             return true;
         }
-        const auto it = p_objScope->find(p_strPrefix);
-        if (it != p_objScope->end()) {
-            p_strNs = it->second;
+        if (const std::string* pNs = p_objScope ? p_objScope->find(p_strPrefix) : nullptr) {
+            p_strNs = *pNs;
             return true;
         }
         if (p_strPrefix.empty() && p_bElement) {
@@ -212,11 +211,18 @@ const std::string* SoapElement::attribute(const std::string& p_strName) const
     return nullptr;
 }
 
+const std::string* SoapScope::find(const std::string& p_strPrefix) const
+{
+    for (const SoapScope* pScope = this; pScope; pScope = pScope->pOuter.get()) {
+        const auto it = pScope->mapOwn.find(p_strPrefix);
+        if (it != pScope->mapOwn.end()) return &it->second;
+    }
+    return nullptr;
+}
+
 const std::string* SoapElement::namespaceOf(const std::string& p_strPrefix) const
 {
-    if (!pScope) return nullptr;
-    const auto it = pScope->find(p_strPrefix);
-    return it == pScope->end() ? nullptr : &it->second;
+    return pScope ? pScope->find(p_strPrefix) : nullptr;
 }
 
 bool mustUnderstand(const SoapElement& p_objBlock)
@@ -255,7 +261,7 @@ SoapRequest readSoap(const std::string& p_strText)
 
     Resolver objResolver;
     SoapElement objEnvelope;
-    if (!objResolver.build(*pRoot, std::make_shared<const std::map<std::string, std::string>>(), 1, objEnvelope))
+    if (!objResolver.build(*pRoot, nullptr, 1, objEnvelope))
         return refused(objResolver.problem(), objResolver.error());
     if ("Envelope" != objEnvelope.strName || ns::kSoapEnv != objEnvelope.strNs)
         return refused(SoapProblem::kNotSoap12,

@@ -23,6 +23,15 @@ struct SoapAttribute {
     std::string strValue;
 };
 
+// The prefixes one element declares ("" the default namespace), linked to those of the element around it, so
+// that a declaration costs its own entry however many elements below it declare more.
+struct SoapScope {
+    std::map<std::string, std::string> mapOwn;
+    std::shared_ptr<const SoapScope> pOuter;
+    // The namespace of a prefix, the nearest declaration first; nullptr when none declares it.
+    const std::string* find(const std::string& p_strPrefix) const;
+};
+
 struct SoapElement {
     std::string strNs;    // the resolved namespace URI, "" when none
     std::string strName;  // local name
@@ -31,7 +40,7 @@ struct SoapElement {
     std::vector<SoapElement> vecChildren;
     // The prefixes in scope ("" the default namespace), shared by elements that declare none of their own: a
     // QName in text, as a discovery Probe's Types, resolves against them.
-    std::shared_ptr<const std::map<std::string, std::string>> pScope;
+    std::shared_ptr<const SoapScope> pScope;
 
     // The first child with that namespace and local name; nullptr when none.
     const SoapElement* child(const std::string& p_strNs, const std::string& p_strName) const;
