@@ -144,7 +144,7 @@ TEST(UsersFileTest, OnlyAPrivateWellFormedFileIsRead)
     const std::string strPath = objDir.dir() + "/users";
     const struct {
         const char* szCase;
-        const char* szText;
+        std::string strText;
         mode_t nMode;
         const char* szError;  // "" = read
     } aCases[] = {
@@ -153,9 +153,12 @@ TEST(UsersFileTest, OnlyAPrivateWellFormedFileIsRead)
         {"readable by the group", "admin:secret\n", 0640, "readable by group or others"},
         {"no colon", "admin\n", 0600, "line 1: not NAME:PASSWORD"},
         {"no user", "# none\n", 0600, "names no user"},
+        {"writable by others", "admin:secret\n", 0602, "writable by group or others"},
+        {"writable by the group", "admin:secret\n", 0620, "writable by group or others"},
+        {"beyond the size bound", "admin:" + std::string(kMaxUsersFileBytes, 'x') + "\n", 0600, "longer than"},
     };
     for (const auto& stCase : aCases) {
-        std::ofstream(strPath, std::ios::trunc) << stCase.szText;
+        std::ofstream(strPath, std::ios::trunc) << stCase.strText;
         ASSERT_EQ(0, chmod(strPath.c_str(), stCase.nMode));
         std::string strError;
         const auto optUsers = readUsers(strPath, strError);
@@ -167,5 +170,18 @@ TEST(UsersFileTest, OnlyAPrivateWellFormedFileIsRead)
             EXPECT_FALSE(optUsers.has_value()) << stCase.szCase;
             EXPECT_NE(std::string::npos, strError.find(stCase.szError)) << stCase.szCase << ": " << strError;
         }
+    }
+}
+
+TEST(UsersFileTest, AFifoOrADirectoryIsRefusedWithoutWaiting)
+{
+    sensorctl::TempRoot objDir;
+    const std::string strFifo = objDir.dir() + "/fifo", strDir = objDir.dir() + "/dir";
+    ASSERT_EQ(0, mkfifo(strFifo.c_str(), 0600));  // no writer: a blocking open would wait for ever
+    ASSERT_EQ(0, mkdir(strDir.c_str(), 0700));
+    for (const auto& [strPath, szKind] : {std::pair{strFifo, "is a FIFO"}, std::pair{strDir, "is a directory"}}) {
+        std::string strError;
+        EXPECT_FALSE(readUsers(strPath, strError).has_value()) << strPath;
+        EXPECT_NE(std::string::npos, strError.find(szKind)) << strError;
     }
 }

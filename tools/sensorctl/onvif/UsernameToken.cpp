@@ -6,10 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 
 #include "Digest.h"
 #include "Namespaces.h"
+#include "core/BoundedFile.h"
 
 namespace sensorctl::onvif {
 
@@ -26,11 +27,20 @@ std::optional<Users> readUsers(const std::string& p_strPath, std::string& p_strE
             ": readable by group or others; it holds passwords, so make it readable by its owner only (chmod 600)";
         return std::nullopt;
     }
-    std::ifstream objIn(p_strPath);
-    if (!objIn) {
-        p_strError = "users file " + p_strPath + ": cannot be read";
+    if (0 != (stInfo.st_mode & (S_IWGRP | S_IWOTH))) {
+        p_strError = "users file " + p_strPath +
+                     ": writable by group or others, who could add a user of their own; make it its owner's only "
+                     "(chmod 600)";
         return std::nullopt;
     }
+    // Never blocks on a FIFO or a device, and never reads more than a users file holds.
+    std::string strText;
+    const std::string strProblem = readBoundedFile(p_strPath, kMaxUsersFileBytes, strText);
+    if (!strProblem.empty()) {
+        p_strError = "users file " + p_strPath + ": " + strProblem;
+        return std::nullopt;
+    }
+    std::istringstream objIn(strText);
     Users objUsers;
     std::string strLine;
     int nLine = 0;

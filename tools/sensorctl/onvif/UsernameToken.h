@@ -16,7 +16,9 @@ namespace sensorctl::onvif {
 constexpr double kTokenFreshSeconds = 5.0;
 
 // NAME:PASSWORD per line. The digest needs the password itself, so the file is refused unless only its owner
-// can read it. Blank lines and lines starting with '#' are skipped.
+// can read and write it; only a regular file of at most kMaxUsersFileBytes is read. Blank lines and lines
+// starting with '#' are skipped.
+constexpr std::size_t kMaxUsersFileBytes = 64 * 1024;
 struct Users {
     std::map<std::string, std::string> mapPasswords;
     bool empty() const { return mapPasswords.empty(); }
