@@ -327,6 +327,7 @@ TEST(SimIsp, CallLogIsARingThatGivesItsMemoryBackOnClear)
     for (int cmd = 1; cmd <= 5; ++cmd) EXPECT_EQ(0, isp(0, cmd, IA_CMD_OPT_SET, &v));
     EXPECT_EQ(std::vector<int>({3, 4, 5}), cmds()) << "the last calls, in order";
     EXPECT_EQ(2u, sim::ispCallsDropped());
+    EXPECT_EQ(5u, sim::ispCallsMade()) << "those kept and those let go";
     sim::setIspCallCapacity(1);
     EXPECT_EQ(std::vector<int>({5}), cmds()) << "a smaller capacity keeps the newest";
     sim::setIspCallCapacity(0);
@@ -335,6 +336,7 @@ TEST(SimIsp, CallLogIsARingThatGivesItsMemoryBackOnClear)
     EXPECT_EQ(0, sim::ispValue(0, 6)) << "the model still answers";
     sim::clearIspCalls();
     EXPECT_EQ(0u, sim::ispCallsDropped());
+    EXPECT_EQ(0u, sim::ispCallsMade());
 
     sim::setIspCallCapacity(sim::kDefaultLogCapacity);
     const size_t nBefore = sensortest::heapInUse();

@@ -258,6 +258,13 @@ unsigned long long ispCallsDropped()
     return m.nCallsDropped;
 }
 
+unsigned long long ispCallsMade()
+{
+    IspModel& m = model();
+    std::lock_guard<std::mutex> guard(m.lock);
+    return m.nCallsDropped + m.deqCalls.size();
+}
+
 void ispReset()
 {
     IspModel& m = model();

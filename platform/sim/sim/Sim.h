@@ -53,6 +53,8 @@ void ispSetText(int channel, int cmd, const std::string& text);  // text records
 void setIspCallCapacity(size_t calls);
 size_t ispCallCapacity();
 unsigned long long ispCallsDropped();
+// How many calls were made since the last clear (those kept and those let go), without copying the log.
+unsigned long long ispCallsMade();
 
 // Beside the contract: raw dynamic-list answers beyond the record's bounds, for robustness tests.
 void ispSetDynamicCount(int channel, unsigned int cmdCnt);                          // cmd_cnt the list reports

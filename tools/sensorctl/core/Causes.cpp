@@ -22,9 +22,10 @@ const FlushCode kFlushCodes[] = {
     {507, "the scheme's start time is not before its end time"},
 };
 
+// Counted, not copied: a set marks where its calls begin, and the log holds up to a million calls.
 unsigned long long ispCallsSoFar()
 {
-    return sim::ispCallsDropped() + sim::ispCalls().size();
+    return sim::ispCallsMade();
 }
 
 }  // namespace
