@@ -3,6 +3,7 @@ every shipped profile's channels, in a network namespace of its own with only th
 multicast reaches nothing else): brightness and contrast set through its shell and checked in the controller."""
 import os
 import re
+import socket
 import subprocess
 import sys
 import tempfile
@@ -15,13 +16,34 @@ checks = rig.Checks("onvif-util")
 def in_namespace():
     """Runs this script again in a new network namespace, its loopback up and carrying multicast."""
     if os.environ.get("ONVIF_UTIL_NETNS") == "1":
+        # A second interface with an address of its own, which a camera bound to the loopback must not answer on.
         for step in (["ip", "link", "set", "lo", "up"], ["ip", "link", "set", "lo", "multicast", "on"],
-                     ["ip", "route", "add", "224.0.0.0/4", "dev", "lo"]):
+                     ["ip", "route", "add", "224.0.0.0/4", "dev", "lo"],
+                     ["ip", "link", "add", "other0", "type", "veth", "peer", "name", "other1"],
+                     ["ip", "addr", "add", OTHER_ADDRESS + "/24", "dev", "other0"],
+                     ["ip", "link", "set", "other0", "up"], ["ip", "link", "set", "other1", "up"]):
             subprocess.run(step, check=True)
         return False
     unshare = ["unshare", "--net"] if os.geteuid() == 0 else ["unshare", "--map-root-user", "--net"]
     env = dict(os.environ, ONVIF_UTIL_NETNS="1")
     sys.exit(subprocess.run(unshare + [sys.executable] + sys.argv, env=env).returncode)
+
+
+OTHER_ADDRESS = "192.0.2.2"
+PROBE = os.path.join(rig.TOP, "tests/data/onvif/captures/onvif-util/00-discovery-probe-1.xml")
+
+
+def probe_answered(address):
+    """Whether the captured Probe sent straight to ADDRESS (not to the group) gets an answer within a second."""
+    with open(PROBE, "rb") as f:
+        text = f.read().split(b"\n", 1)[1]  # the capture's note of where it came from
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.settimeout(1)
+        s.sendto(text, (address, 3702))
+        try:
+            return len(s.recv(65536)) > 0
+        except socket.timeout:
+            return False
 
 
 def shell(serve, lines):
@@ -36,6 +58,10 @@ def main():
     users = rig.users_file(top)
     for profile in rig.profiles():
         with rig.Serve(profile, os.path.join(top, profile), users, ["--discovery"]) as serve:
+            # Only the group on the bound interface is listened to: a Probe sent to another of the machine's
+            # addresses, or to the bound one directly, reveals nothing.
+            for address in (OTHER_ADDRESS, "127.0.0.1"):
+                checks.true(not probe_answered(address), f"{profile}: a Probe sent to {address}:3702 unanswered")
             for channel in range(1, serve.channels() + 1):
                 where = f"{profile} channel {channel}"
                 before = serve.values(channel)

@@ -40,12 +40,17 @@ bool DiscoveryResponder::start(std::string& p_strError)
     sockaddr_in stAddress{};
     stAddress.sin_family = AF_INET;
     stAddress.sin_port = htons(onvif::kDiscoveryPort);
-    stAddress.sin_addr.s_addr = htonl(INADDR_ANY);
     ip_mreq stGroup{};
     inet_pton(AF_INET, onvif::kDiscoveryGroup, &stGroup.imr_multiaddr);
     stGroup.imr_interface = stInterface;
+    // Bound to the group, not to every address: a datagram sent to any of the machine's own addresses is not
+    // taken, so a camera bound to one interface is not revealed on the others. Only this socket's own
+    // membership (on the bound interface) counts, not the groups other programs joined elsewhere.
+    stAddress.sin_addr = stGroup.imr_multiaddr;
+    const int nOff = 0;
     if (m_nSocket < 0 || 0 != setsockopt(m_nSocket, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof(nOn)) ||
         0 != bind(m_nSocket, reinterpret_cast<sockaddr*>(&stAddress), sizeof(stAddress)) ||
+        0 != setsockopt(m_nSocket, IPPROTO_IP, IP_MULTICAST_ALL, &nOff, sizeof(nOff)) ||
         0 != setsockopt(m_nSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &stGroup, sizeof(stGroup))) {
         p_strError = std::string("--discovery: cannot listen on UDP ") + std::to_string(onvif::kDiscoveryPort) +
                      " in group " + onvif::kDiscoveryGroup + " on " + m_strInterface + ": " + strerror(errno);
