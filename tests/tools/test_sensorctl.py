@@ -11,6 +11,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -345,6 +346,13 @@ class CauseTest(ToolTest):
         config = self.flash("mnt/mtd/code/config_file")
         # A mount namespace of our own makes the scheme directory read-only for this one run, root or not.
         probe = subprocess.run(["unshare", "-rm", "true"], capture_output=True, text=True)
+        if probe.returncode != 0 and not root_is_a_mount_point():
+            # Inside a chroot the kernel refuses every new user namespace and a mount namespace cannot change a
+            # root that is no mount point: no read-only flash can be made here without touching the host's mounts.
+            reason = ("NOT JUDGED: / is no mount point (a chroot), where unshare -rm is refused (%s), so no "
+                      "read-only flash can be made for it" % probe.stderr.strip())
+            sys.stderr.write(reason + "\n")
+            self.skipTest(reason)
         self.assertEqual(0, probe.returncode, "unshare -rm cannot make a mount namespace here: " + probe.stderr)
         script = 'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && shift && exec "$@"'
         for args in (["set", "brightness=62"], ["--json", "set", "brightness=62"]):
@@ -359,6 +367,12 @@ class CauseTest(ToolTest):
                 else:
                     self.assertEqual("KEY_BRIGHTNESS=62: ok\nflush: %s\n" % cause, proc.stdout)
         self.assertEqual(61, saved(self.flash(SCHEME0), 34))
+
+
+def root_is_a_mount_point():
+    """Whether this process's / is a mount point of its own; in a chroot of a plain directory it is not."""
+    with open("/proc/self/mountinfo") as f:
+        return any(line.split()[4] == "/" for line in f if len(line.split()) > 4)
 
 
 class InfraredBudgetTest(ToolTest):
