@@ -428,10 +428,11 @@ TEST(ServeLifecycle, UnusableAddressesAreOneLineOnStandardError)
         const char* szWords;
     };
     const Case astCases[] = {
-        {{"serve", "--port", strBusyPort}, "port in use"},
+        {{"serve", "--port", strBusyPort}, ": Address already in use"},
         {{"serve", "--port", "65536"}, "65536"},
         {{"serve", "--port", "-1"}, "-1"},
-        {{"serve", "--bind", "192.0.2.1", "--port", "0"}, "cannot listen on 192.0.2.1"},
+        {{"serve", "--bind", "192.0.2.1", "--port", "0"},
+         "cannot listen on 192.0.2.1 port 0: Cannot assign requested address"},
         {{"serve", "--bind", "not-an-address", "--port", "0"}, "cannot listen on not-an-address"},
         {{"serve", "--bind", "", "--port", "0"}, "cannot listen on an empty address"},
     };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace sensorctl::serve {
@@ -103,11 +104,13 @@ bool openListenSocket(const std::string& p_strAddress, int p_nPort, ListenSocket
     stHints.ai_socktype = SOCK_STREAM;
     stHints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* pFound = nullptr;
-    if (0 != getaddrinfo(p_strAddress.c_str(), std::to_string(p_nPort).c_str(), &stHints, &pFound)) {
-        p_strError = strWhere + " (address not on this machine, or port in use)";
+    const int nLookup = getaddrinfo(p_strAddress.c_str(), std::to_string(p_nPort).c_str(), &stHints, &pFound);
+    if (0 != nLookup) {
+        p_strError = strWhere + ": " + gai_strerror(nLookup);
         return false;
     }
     int fd = -1;
+    int nCause = 0;  // the system's answer to the last address tried
     for (const addrinfo* p = pFound; nullptr != p && fd < 0; p = p->ai_next) {
         fd = socket(p->ai_family, p->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, p->ai_protocol);
         if (fd < 0) continue;
@@ -115,13 +118,15 @@ bool openListenSocket(const std::string& p_strAddress, int p_nPort, ListenSocket
         int nYes = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &nYes, sizeof(nYes));
         if (0 != bind(fd, p->ai_addr, p->ai_addrlen) || 0 != listen(fd, 128)) {
+            nCause = errno;
             close(fd);
             fd = -1;
         }
     }
     freeaddrinfo(pFound);
     if (fd < 0) {
-        p_strError = strWhere + " (address not on this machine, or port in use)";
+        // EADDRINUSE: another program listens there; EADDRNOTAVAIL: the address is not this machine's.
+        p_strError = strWhere + ": " + strerror(0 != nCause ? nCause : errno);
         return false;
     }
     sockaddr_storage stBound{};
