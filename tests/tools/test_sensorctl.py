@@ -915,6 +915,21 @@ class OptionsTest(ToolTest):
         self.assertEqual([{"key": 34, "name": "KEY_BRIGHTNESS", "value": 61}], self.ok("get", "-j", "34").json())
         self.assertIn("cmd_list", self.ok("-v", "list").err)
 
+    def test_a_value_the_parser_refuses_is_said_as_typed_with_what_was_expected(self):
+        cases = [
+            (["scheme", "x"], "sensorctl: scheme x: not a number (see sensorctl scheme --help)\n"),
+            (["--channel", "x", "get", "brightness"], "sensorctl: --channel x: not a number (see sensorctl get --help)\n"),
+            (["day", "--days", "x"], "sensorctl: --days x: not a number, 1 to 31 expected (see sensorctl day --help)\n"),
+            (["day", "--days", "40"], "sensorctl: --days 40: outside 1 to 31 (see sensorctl day --help)\n"),
+        ]
+        for args, line in cases:
+            with self.subTest(args):
+                r = self.sensorctl(*args)
+                self.assertEqual((EXIT_USAGE, line), (r.code, r.err))
+        r = self.sensorctl("shell", stdin="dn dusk\ndebug x\n")
+        self.assertIn("line 1: dn dusk: expected day or night\n", r.err)
+        self.assertIn("line 2: debug x: not a number\n", r.err)
+
     def test_a_slip_of_the_keyboard_gets_a_did_you_mean(self):
         cases = [
             (["stauts"], "unknown command 'stauts' (see sensorctl --help); did you mean status?"),

@@ -5,6 +5,7 @@
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
+#include "core/ParseWords.h"
 #include "core/Suggest.h"
 
 #ifndef SENSORCTL_VERSION
@@ -34,9 +35,13 @@ int main(int argc, char** argv)
         const std::vector<std::string> vecLeft = objApp.remaining();
         const bool bUnknownCommand =
             !objCommands.chosen() && !vecLeft.empty() && !vecLeft.front().empty() && '-' != vecLeft.front()[0];
+        // The command's own help holds its options and an example.
+        const std::vector<CLI::App*> vecParsed = objApp.get_subcommands();
+        const std::string strHelp =
+            vecParsed.empty() ? "sensorctl --help" : "sensorctl " + vecParsed.front()->get_name() + " --help";
         reportError(objApp.get_option("--json")->count() > 0, "",
-                    (bUnknownCommand ? "unknown command '" + vecLeft.front() + "'" : std::string(e.what())) +
-                        " (see sensorctl --help)" +
+                    (bUnknownCommand ? "unknown command '" + vecLeft.front() + "'" : parseErrorWords(e, vecParsed.empty() ? "" : vecParsed.front()->get_name())) +
+                        " (see " + strHelp + ")" +
                         (bUnknownCommand ? didYouMean(vecLeft.front(), objCommands.names()) : std::string()));
         return kExitUsage;
     }

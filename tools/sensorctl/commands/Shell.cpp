@@ -17,6 +17,7 @@
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
+#include "core/ParseWords.h"
 #include "core/Keys.h"
 #include "core/Suggest.h"
 
@@ -168,7 +169,8 @@ private:
             if (0 == e.get_exit_code()) {
                 sayText(objOut.str());
             } else {
-                fail(p_nLine, e.what());
+                const std::vector<CLI::App*> vecParsed = objApp.get_subcommands();
+                fail(p_nLine, parseErrorWords(e, vecParsed.empty() ? "" : vecParsed.front()->get_name()));
             }
             return true;
         }

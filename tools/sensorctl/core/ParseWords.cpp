@@ -1,0 +1,54 @@
+#include "core/ParseWords.h"
+
+#include <cstdlib>
+#include <regex>
+
+namespace sensorctl {
+namespace {
+
+bool isNumber(const std::string& p_strText)
+{
+    if (p_strText.empty()) return false;
+    char* pEnd = nullptr;
+    strtod(p_strText.c_str(), &pEnd);
+    return pEnd == p_strText.c_str() + p_strText.size();
+}
+
+// "{day,night}" -> "day or night"; "{a,b,c}" -> "a, b or c".
+std::string choices(const std::string& p_strSet)
+{
+    std::string strList = p_strSet.substr(1, p_strSet.size() - 2);
+    const size_t nLast = strList.rfind(',');
+    if (std::string::npos != nLast) strList.replace(nLast, 1, " or ");
+    std::string strOut;
+    for (char c : strList) strOut += (',' == c) ? std::string(", ") : std::string(1, c);
+    return strOut;
+}
+
+}  // namespace
+
+std::string parseErrorWords(const CLI::ParseError& p_objError, const std::string& p_strCommand)
+{
+    const std::string strWhat = p_objError.what();
+    std::smatch objMatch;
+    // The parser's texts are fixed words around the name and the value; anything else passes unchanged.
+    static const std::regex kConvert(R"(^Could not convert: (\S+) = (.*)$)");
+    static const std::regex kRange(R"(^(\S+): Value (.*) not in range (\S+) to (\S+)$)");
+    static const std::regex kMember(R"(^(\S+): (.*) not in (\{.*\})$)");
+    // An option is named as typed; an argument's placeholder (N, STATE) is no word the user typed: its command is.
+    const auto typed = [&p_strCommand](const std::string& p_strName, const std::string& p_strValue) {
+        const bool bOption = !p_strName.empty() && '-' == p_strName[0];
+        return (bOption || p_strCommand.empty() ? p_strName : p_strCommand) + " " + p_strValue;
+    };
+    if (std::regex_match(strWhat, objMatch, kConvert)) return typed(objMatch[1].str(), objMatch[2].str()) + ": not a number";
+    if (std::regex_match(strWhat, objMatch, kRange)) {
+        const std::string strValue = objMatch[2].str();
+        return typed(objMatch[1].str(), strValue) + ": " + (isNumber(strValue) ? "outside " : "not a number, ") +
+               objMatch[3].str() + " to " + objMatch[4].str() + (isNumber(strValue) ? "" : " expected");
+    }
+    if (std::regex_match(strWhat, objMatch, kMember))
+        return typed(objMatch[1].str(), objMatch[2].str()) + ": expected " + choices(objMatch[3].str());
+    return strWhat;
+}
+
+}  // namespace sensorctl

@@ -1,0 +1,15 @@
+// The command-line parser's refusals in the tool's own words: what was typed, and why it is not taken.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace sensorctl {
+
+// One line for a refused command line: the value as typed (after its option, or after p_strCommand for an
+// argument) and what was expected, instead of the parser's "Could not convert" or "Value x not in range" and
+// its placeholder names; other refusals as the parser words them.
+std::string parseErrorWords(const CLI::ParseError& p_objError, const std::string& p_strCommand);
+
+}  // namespace sensorctl
