@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unittest
@@ -788,7 +789,18 @@ class Terminal:
         start = self.seen.rfind(after) + len(after) if after else 0
         self.test.assertTrue(self.read_until(marker, start), self.seen)
 
-    def type(self, keys):
+    def type(self, keys, timeout=30):
+        """Types once the editor reads keys one by one. It draws its prompt before it turns the terminal's line
+        mode off, and a Ctrl-D that lands in between is taken by the terminal as the end of a line, which the
+        switch then drops: the shell would wait for a key it was sent. A person cannot type that fast."""
+        end = time.time() + timeout
+        while time.time() < end:
+            try:
+                if not termios.tcgetattr(self.fd)[3] & termios.ICANON:
+                    break
+            except termios.error:  # the shell has ended: its terminal has no modes left to wait for
+                break
+            time.sleep(0.01)
         os.write(self.fd, keys)
 
     def end(self, timeout=30):
