@@ -10,10 +10,10 @@ failures=0
 
 # case NAME EXPECTED FILE=TEXT...     EXPECTED "-" means exit 2 with a reason
 case_() {
-    local name=$1 expected=$2 spec dir="$work/$1"
+    local name=$1 expected=$2 file dir="$work/$1"
     shift 2
     mkdir -p "$dir/sources.list.d"
-    for spec in "$@"; do printf '%b\n' "${spec#*=}" >"$dir/${spec%%=*}"; done
+    for file in "$@"; do printf '%b\n' "${file#*=}" >"$dir/${file%%=*}"; done
     local out status
     out=$("$here/apt-mirror.sh" "$dir" 2>"$work/err")
     status=$?
