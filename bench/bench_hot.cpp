@@ -64,7 +64,8 @@ void BM_SetParameter(benchmark::State& state, bool changed, bool debugFile)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         nReads = sim::fileHeadReads();
     }
-    int v = 50;
+    // 50 is the profile's own brightness and 100 - 50 is 50 again: a changed set alternates two other values.
+    int v = changed ? 61 : 50;
     for (auto _ : state) {
         if (changed) v = 100 - v;
         benchmark::DoNotOptimize(r.c().setParameter(KEY_BRIGHTNESS, v, true));
