@@ -1,6 +1,9 @@
 // The simulated camera's own contract: ISP model, flash root, host services, thread, clock and video module.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -535,6 +538,64 @@ TEST(SimRoot, CommandResultsAndTimeLimit)
     EXPECT_EQ(-1, sy_system("sleep 20; touch /tmp/late.txt", 0));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     EXPECT_FALSE(root.exists("/tmp/late.txt"));
+}
+
+TEST(SimRoot, AFailedCommandIsKeptWithItsFirstLineAndNothingReachesTheTerminal)
+{
+    FlashRoot root;
+    root.write("/mnt/x.cfg", "x");
+    struct Case {
+        const char* cmd;
+        int result;
+        const char* output;  // what lastCommandFailure keeps; nullptr: the command succeeded, nothing is kept
+    } cases[] = {
+        {"rm /mnt/none.cfg", 1, "rm: cannot remove '/mnt/none.cfg': No such file or directory"},
+        {"echo; echo '  first words'; echo second; exit 4", 4, "first words"},
+        {"exit 5", 5, ""},
+        {"printf 'a\033[2Jb' >&2; exit 1", 1, "a?[2Jb"},  // a control sequence is never kept to be printed
+        {"yes | tr -d '\\n' | head -c 300000; exit 2", 2, nullptr},  // talkative: bounded, and no deadlock
+        {"rm -f ../x.cfg", -1, "not run: it could name a path outside the flash"},
+        {"echo fine; rm /mnt/x.cfg", 0, nullptr},
+    };
+    // The calls' own standard output and error go to a file here, to see that the commands wrote nothing there.
+    fflush(stdout);
+    fflush(stderr);
+    const std::string strCaught = root.dir() + "/caught.txt";
+    const int nCaught = open(strCaught.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(nCaught, 0);
+    const int nOut = dup(STDOUT_FILENO), nErr = dup(STDERR_FILENO);
+    dup2(nCaught, STDOUT_FILENO);
+    dup2(nCaught, STDERR_FILENO);
+    std::vector<std::pair<int, sim::CommandFailure>> vecSeen;
+    for (const Case& c : cases) {
+        sim::clearCommandFailure();
+        const int nResult = sy_system(c.cmd, 30);
+        vecSeen.push_back({nResult, sim::lastCommandFailure()});
+    }
+    dup2(nOut, STDOUT_FILENO);
+    dup2(nErr, STDERR_FILENO);
+    close(nOut);
+    close(nErr);
+    close(nCaught);
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.cmd);
+        EXPECT_EQ(c.result, vecSeen[i].first);
+        const sim::CommandFailure& stSeen = vecSeen[i].second;
+        if (0 == c.result) {
+            EXPECT_EQ(0, stSeen.status);
+            EXPECT_EQ("", stSeen.command);
+            continue;
+        }
+        EXPECT_EQ(c.result, stSeen.status);
+        EXPECT_EQ(c.cmd, stSeen.command);
+        if (c.output)
+            EXPECT_EQ(c.output, stSeen.output);
+        else
+            EXPECT_EQ(512u, stSeen.output.size()) << "the kept start of a long line is bounded";
+    }
+    EXPECT_EQ("", root.read("/caught.txt"));
+    EXPECT_FALSE(root.exists("/mnt/x.cfg"));
 }
 
 // ---------------------------------------------------------------- files and the log

@@ -1,4 +1,6 @@
-// sy_system: records each host command as passed and runs it with /bin/sh inside the flash root.
+// sy_system: records each host command as passed and runs it with /bin/sh inside the flash root; its output
+// is kept, not shown, for the tools to tell why it failed.
+#include <fcntl.h>
 #include <glob.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -141,9 +144,30 @@ std::string rootCommand(const std::string& cmd, const std::string& root)
 
 enum WaitResult { kExited, kTimedOut, kWaitFailed };
 
-// Waits for the child until the deadline. A process descriptor lets the wait block until the exit itself;
-// without one, polls with a growing pause.
-WaitResult waitChild(pid_t pid, std::chrono::steady_clock::time_point tDeadline, int& p_nStatus)
+// The start of a command's output, kept to tell why it failed; the rest is read and dropped so that a talkative
+// command never blocks on a full pipe.
+constexpr size_t kKeptOutput = 512;
+
+// Reads what the pipe holds now without blocking; false once the writers are gone (or it fails).
+bool drainOutput(int p_nFd, std::string& p_strOut)
+{
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(p_nFd, buf, sizeof(buf));
+        if (n > 0) {
+            if (p_strOut.size() < kKeptOutput)
+                p_strOut.append(buf, std::min(static_cast<size_t>(n), kKeptOutput - p_strOut.size()));
+            continue;
+        }
+        if (n < 0 && EINTR == errno) continue;
+        return n < 0 && (EAGAIN == errno || EWOULDBLOCK == errno);
+    }
+}
+
+// Waits for the child until the deadline, reading its output meanwhile. A process descriptor lets the wait
+// block until the exit itself; without one, polls with a growing pause.
+WaitResult waitChild(pid_t pid, std::chrono::steady_clock::time_point tDeadline, int& p_nStatus, int p_nOutFd,
+                     std::string& p_strOut)
 {
 #ifdef SYS_pidfd_open
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -151,12 +175,15 @@ WaitResult waitChild(pid_t pid, std::chrono::steady_clock::time_point tDeadline,
         for (;;) {
             auto tLeft =
                 std::chrono::duration_cast<std::chrono::milliseconds>(tDeadline - std::chrono::steady_clock::now());
-            struct pollfd stPoll = {pidfd, POLLIN, 0};
+            struct pollfd astPoll[2] = {{pidfd, POLLIN, 0}, {p_nOutFd, POLLIN, 0}};
             // Rounded up so that a wait never ends just before the deadline and spins.
             int nWaitMs = tLeft.count() > 0 ? static_cast<int>(tLeft.count()) + 1 : 0;
-            int nReady = poll(&stPoll, 1, nWaitMs);
+            int nReady = poll(astPoll, p_nOutFd >= 0 ? 2 : 1, nWaitMs);
             if (nReady < 0 && EINTR == errno) continue;
             if (nReady <= 0) break;
+            if (p_nOutFd >= 0 && 0 != astPoll[1].revents && !drainOutput(p_nOutFd, p_strOut)) p_nOutFd = -1;
+            if (0 == astPoll[0].revents) continue;
+            if (p_nOutFd >= 0) drainOutput(p_nOutFd, p_strOut);
             pid_t done = waitpid(pid, &p_nStatus, 0);
             close(pidfd);
             return done == pid ? kExited : kWaitFailed;
@@ -167,8 +194,12 @@ WaitResult waitChild(pid_t pid, std::chrono::steady_clock::time_point tDeadline,
 #endif
     auto tPoll = std::chrono::microseconds(200);
     for (;;) {
+        if (p_nOutFd >= 0 && !drainOutput(p_nOutFd, p_strOut)) p_nOutFd = -1;
         pid_t done = waitpid(pid, &p_nStatus, WNOHANG);
-        if (done == pid) return kExited;
+        if (done == pid) {
+            if (p_nOutFd >= 0) drainOutput(p_nOutFd, p_strOut);
+            return kExited;
+        }
         if (done < 0) return kWaitFailed;
         if (std::chrono::steady_clock::now() >= tDeadline) return kTimedOut;
         std::this_thread::sleep_for(tPoll);
@@ -176,34 +207,73 @@ WaitResult waitChild(pid_t pid, std::chrono::steady_clock::time_point tDeadline,
     }
 }
 
-int runShell(const std::string& cmd, const std::string& dir, int p_nTimeoutSec)
+// Runs the command with its standard output and error into a pipe of ours (the host's commands write to no
+// terminal of the camera); p_strOut gets the start of what it wrote.
+int runShell(const std::string& cmd, const std::string& dir, int p_nTimeoutSec, std::string& p_strOut)
 {
     // Everything the child needs is prepared before fork: only async-signal-safe calls follow it.
     const char* szCmd = cmd.c_str();
     const char* szDir = dir.empty() ? nullptr : dir.c_str();
+    int anPipe[2];
+    if (0 != pipe2(anPipe, O_CLOEXEC)) return -1;
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) {
+        close(anPipe[0]);
+        close(anPipe[1]);
+        return -1;
+    }
     if (0 == pid) {
         setpgid(0, 0);
+        // dup2 clears close-on-exec on the copies only.
+        if (dup2(anPipe[1], STDOUT_FILENO) < 0 || dup2(anPipe[1], STDERR_FILENO) < 0) _exit(127);
         if (szDir && 0 != chdir(szDir)) _exit(127);
         // -p: the command runs with the caller's effective rights, as its file operations do, and not with
         // the real user's that a shell would otherwise take back.
         execl("/bin/sh", "sh", "-p", "-c", szCmd, static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(anPipe[1]);
+    fcntl(anPipe[0], F_SETFL, fcntl(anPipe[0], F_GETFL) | O_NONBLOCK);
     setpgid(pid, pid);
     auto tDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(p_nTimeoutSec > 0 ? p_nTimeoutSec : 0);
     int nStatus = 0;
-    WaitResult eWait = waitChild(pid, tDeadline, nStatus);
+    WaitResult eWait = waitChild(pid, tDeadline, nStatus, anPipe[0], p_strOut);
+    close(anPipe[0]);
     if (kWaitFailed == eWait) return -1;
     if (kTimedOut == eWait) {
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
         waitpid(pid, &nStatus, 0);
+        p_strOut = "not finished after " + std::to_string(p_nTimeoutSec) + " s, so it was killed";
         return -1;
     }
     if (WIFEXITED(nStatus)) return WEXITSTATUS(nStatus);
     return -1;
+}
+
+thread_local sim::CommandFailure t_stLastCommandFailure;
+
+// The first line a command wrote, the root taken out of its paths (the caller named flash paths) and any
+// control character made a '?', so that a tool may print it as it is.
+std::string firstLine(const std::string& p_strOut, const std::string& p_strRoot)
+{
+    const size_t nStart = std::min(p_strOut.find_first_not_of(" \t\r\n"), p_strOut.size());
+    std::string strLine = p_strOut.substr(nStart, p_strOut.find('\n', nStart) - nStart);
+    for (size_t at = 0; !p_strRoot.empty() && std::string::npos != (at = strLine.find(p_strRoot, at));) {
+        if ('/' == strLine[at + p_strRoot.size()])  // the root in front of a flash path, not a part of a name
+            strLine.erase(at, p_strRoot.size());
+        else
+            ++at;
+    }
+    for (char& c : strLine)
+        if (static_cast<unsigned char>(c) < 0x20 || 0x7f == c) c = '?';
+    return strLine;
+}
+
+int noteResult(const std::string& p_strCmd, int p_nResult, const std::string& p_strWhy)
+{
+    if (0 != p_nResult) t_stLastCommandFailure = {p_strCmd, p_nResult, p_strWhy};
+    return p_nResult;
 }
 }  // namespace
 
@@ -215,12 +285,19 @@ int sy_system(const char* cmd, int p_nTimeoutSec)
         std::lock_guard<std::mutex> guard(g_objCommandLock);
         g_vecCommands.push_back(strCmd);
     }
-    if (sim::powerLost()) return -1;  // a camera without power runs nothing
+    if (sim::powerLost()) return noteResult(strCmd, -1, "not run: the camera has no power");
     std::string strRoot = sim::detail::root();
-    if (strRoot.empty()) return runShell(strCmd, std::string(), p_nTimeoutSec);
-    if (mayEscapeRoot(strCmd) || reachesLink(strCmd, strRoot)) return -1;
+    std::string strOut;
+    if (strRoot.empty()) {
+        const int nResult = runShell(strCmd, std::string(), p_nTimeoutSec, strOut);
+        return noteResult(strCmd, nResult, firstLine(strOut, strRoot));
+    }
+    if (mayEscapeRoot(strCmd)) return noteResult(strCmd, -1, "not run: it could name a path outside the flash");
+    if (reachesLink(strCmd, strRoot))
+        return noteResult(strCmd, -1, "not run: a path of it reaches a link in the flash, which could lead out of it");
     // Relative words resolve inside the root too.
-    return runShell(rootCommand(strCmd, strRoot), strRoot, p_nTimeoutSec);
+    const int nResult = runShell(rootCommand(strCmd, strRoot), strRoot, p_nTimeoutSec, strOut);
+    return noteResult(strCmd, nResult, firstLine(strOut, strRoot));
 }
 
 namespace sim {
@@ -235,6 +312,16 @@ void clearCommands()
 {
     std::lock_guard<std::mutex> guard(g_objCommandLock);
     g_vecCommands.clear();
+}
+
+CommandFailure lastCommandFailure()
+{
+    return t_stLastCommandFailure;
+}
+
+void clearCommandFailure()
+{
+    t_stLastCommandFailure = CommandFailure();
 }
 
 }  // namespace sim

@@ -537,6 +537,11 @@ TEST(ServeApiLoad, FactoryResetThatDidNotHappenIsNotAnsweredOk)
     EXPECT_FALSE(stReset.body.value("ok", true)) << stReset.body;
     EXPECT_EQ(ISensorController::RESULT_NOT_RESET, stReset.body.value("result", 0)) << stReset.body;
     EXPECT_NE(std::string::npos, stReset.body.value("error", "").find("not reset (509)")) << stReset.body;
+    // The removal command's own words name the file and the system's reason.
+    EXPECT_NE(std::string::npos, stReset.body.value("error", "").find(
+                                     "failed: rm: cannot remove '/mnt/mtd/code/config_file/sensor1_0.cfg': "
+                                     "Permission denied)"))
+        << stReset.body;
     EXPECT_EQ(77, valueOf(objServe.schemeFile(1, 0), kBrightness)) << "the saved scheme is still there";
     // With the flash writable again the same request resets.
     const Answer stAgain = objServe.post("/api/reset");

@@ -342,7 +342,7 @@ class CauseTest(ToolTest):
         self.assertEqual(["sensorctl: line %d: %s failed" % (n, c) for n, c in ((3, "restore"), (4, "revert"),
                                                                              (5, "revert"))], r.err.splitlines())
 
-    def test_a_flush_that_cannot_reach_a_read_only_flash_says_so_without_verbose(self):
+    def test_a_read_only_flash_is_one_line_with_its_cause_without_verbose(self):
         self.ok("set", "brightness=61")
         config = self.flash("mnt/mtd/code/config_file")
         # A mount namespace of our own makes the scheme directory read-only for this one run, root or not.
@@ -356,17 +356,29 @@ class CauseTest(ToolTest):
             self.skipTest(reason)
         self.assertEqual(0, probe.returncode, "unshare -rm cannot make a mount namespace here: " + probe.stderr)
         script = 'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && shift && exec "$@"'
-        for args in (["set", "brightness=62"], ["--json", "set", "brightness=62"]):
+        flush = ("not saved (508): the scheme did not reach the flash: cannot write "
+                 "/mnt/mtd/code/config_file/sensor1_0.cfg: Read-only file system")
+        reset = ("factory reset of channel 1: not reset (509): the scheme files were not removed and written anew "
+                 "from the factory values (the host command \"rm -rf /mnt/mtd/code/config*/sensor1_[0-3].cfg\" "
+                 "failed: rm: cannot remove '/mnt/mtd/code/config_file/sensor1_0.cfg': Read-only file system); the "
+                 "channel runs on the files it found")
+        # (arguments, standard output, standard error): the removal command's own lines never reach the terminal.
+        cases = [
+            (["set", "brightness=62"], "KEY_BRIGHTNESS=62: ok\nflush: %s\n" % flush, ""),
+            (["--json", "set", "brightness=62"], lambda out: json.loads(out)["flush"]["error"] == flush, ""),
+            (["reset", "--yes"], "", "sensorctl: %s\n" % reset),
+            (["--json", "reset", "--yes"], lambda out: json.loads(out) == {"error": reset}, "sensorctl: %s\n" % reset),
+        ]
+        for args, out, err in cases:
             with self.subTest(args):
                 proc = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", config, SENSORCTL, "--root",
                                        self.root] + args, capture_output=True, text=True, env=self.env, timeout=60)
                 self.assertEqual(EXIT_FAILED, proc.returncode, proc.stderr)
-                cause = ("not saved (508): the scheme did not reach the flash: cannot write "
-                         "/mnt/mtd/code/config_file/sensor1_0.cfg: Read-only file system")
-                if "--json" in args:
-                    self.assertEqual(cause, json.loads(proc.stdout)["flush"]["error"])
+                if callable(out):
+                    self.assertTrue(out(proc.stdout), proc.stdout)
                 else:
-                    self.assertEqual("KEY_BRIGHTNESS=62: ok\nflush: %s\n" % cause, proc.stdout)
+                    self.assertEqual(out, proc.stdout)
+                self.assertEqual(err, proc.stderr)
         self.assertEqual(61, saved(self.flash(SCHEME0), 34))
 
 

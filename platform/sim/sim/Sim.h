@@ -220,4 +220,14 @@ unsigned long fileHeadReads(bool thisThread = false);
 // (they are also run, with their paths resolved inside the flash root)
 std::vector<std::string> commands();
 void clearCommands();
+// Beside the contract: the last host command that did not succeed on the calling thread, so that a tool can
+// say why. A command's own output (standard output and error together) never reaches the terminal; its first
+// line is kept here, with the flash root taken out of its paths. status 0: none since the last clear.
+struct CommandFailure {
+    std::string command;  // as passed to sy_system
+    int status = 0;       // what sy_system answered
+    std::string output;   // the first line it wrote, or why it did not run: "" when it said nothing
+};
+CommandFailure lastCommandFailure();
+void clearCommandFailure();
 }  // namespace sim

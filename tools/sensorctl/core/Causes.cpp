@@ -33,6 +33,7 @@ unsigned long long ispCallsSoFar()
 CallWatch::CallWatch(int p_nIspChannel) : m_nIspChannel(p_nIspChannel), m_nMark(ispCallsSoFar())
 {
     sim::clearFileFailure();
+    sim::clearCommandFailure();
 }
 
 std::string CallWatch::ispCause() const
@@ -55,6 +56,16 @@ std::string CallWatch::fileCause() const
     if (0 == stFailure.error) return "";
     return "cannot " + stFailure.op + (stFailure.path.empty() ? " a file" : " " + stFailure.path) + ": " +
            strerror(stFailure.error);
+}
+
+std::string CallWatch::commandCause() const
+{
+    const sim::CommandFailure stFailure = sim::lastCommandFailure();
+    if (0 == stFailure.status) return "";
+    const std::string strWhy = stFailure.output.empty()
+                                   ? "answered " + std::to_string(stFailure.status) + " and said nothing"
+                                   : "failed: " + stFailure.output;
+    return "the host command \"" + stFailure.command + "\" " + strWhy;
 }
 
 std::string setFailureCause(const CallWatch& p_objWatch, u32 p_nKey, const std::string& p_strRule)
@@ -93,9 +104,11 @@ std::string resetFailureCause(int p_nResult, const CallWatch& p_objWatch)
     if (0 == p_nResult) return "";
     const std::string strHead = "not reset (" + std::to_string(p_nResult) + "): ";
     if (ISensorController::RESULT_NOT_RESET != p_nResult) return strHead + "unknown result";
-    const std::string strFile = p_objWatch.fileCause();
+    // The files are removed by a host command and written anew by the file layer: whichever failed says why.
+    std::string strCause = p_objWatch.fileCause();
+    if (strCause.empty()) strCause = p_objWatch.commandCause();
     return strHead + "the scheme files were not removed and written anew from the factory values" +
-           (strFile.empty() ? "" : " (" + strFile + ")") + "; the channel runs on the files it found";
+           (strCause.empty() ? "" : " (" + strCause + ")") + "; the channel runs on the files it found";
 }
 
 }  // namespace sensorctl

@@ -9,7 +9,7 @@
 
 namespace sensorctl {
 
-// Marks where the ISP's call log stands and forgets the calling thread's last file failure; what goes wrong
+// Marks where the ISP's call log stands and forgets the calling thread's last file and host command failure; what goes wrong
 // after the mark is the watched call's.
 class CallWatch {
 public:
@@ -20,6 +20,9 @@ public:
     // "cannot write /mnt/mtd/code/config_file/sensor1_0.cfg: Read-only file system"; "" when no file
     // operation failed.
     std::string fileCause() const;
+    // "the host command \"rm -rf ...\" failed: rm: cannot remove '/mnt/...': Read-only file system"; "" when
+    // every host command since the mark succeeded.
+    std::string commandCause() const;
 
 private:
     int m_nIspChannel;
@@ -38,8 +41,8 @@ std::string revertFailureCause(const CallWatch& p_objWatch);
 // fault, 508 the file layer's cause.
 std::string flushFailureCause(int p_nResult, const CallWatch& p_objWatch);
 
-// A factory reset's result in words: "" for 0, else "not reset (RESULT): " and why, with the file layer's cause
-// when a file could not be written anew.
+// A factory reset's result in words: "" for 0, else "not reset (RESULT): " and why: the file layer's cause when a
+// file could not be written anew, else the removal command's.
 std::string resetFailureCause(int p_nResult, const CallWatch& p_objWatch);
 
 }  // namespace sensorctl
