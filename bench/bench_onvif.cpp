@@ -2,6 +2,8 @@
 // and SetImagingSettings, each paired with the floor of a minimal POST round trip through the same server (a POST
 // no route takes, answered by the HTTP layer alone). Each request has a connection of its own, as libonvif and
 // onvif-util talk, and because the server closes the connection of an error answer such as the floor's.
+// A round trip is timed by the wall clock: the server's work is done in its own process, where the CPU time of
+// this one never sees it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -145,24 +148,28 @@ private:
     std::string m_strHost;
 };
 
+// One round trip, connection included, as the iteration's time.
 void post(benchmark::State& state, const std::string& p_strPath, const std::string& p_strBody, int p_nStatus)
 {
+    const auto t0 = std::chrono::steady_clock::now();
     Connection objConnection(server().port());
-    if (p_nStatus != objConnection.post(p_strPath, p_strBody)) state.SkipWithError("unexpected answer");
+    const int nStatus = objConnection.post(p_strPath, p_strBody);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    if (p_nStatus != nStatus) state.SkipWithError("unexpected answer");
 }
 
 void Floor_MinimalPost(benchmark::State& state)
 {
     for (auto _ : state) post(state, "/onvif/no-such-service", "<x/>", 404);
 }
-BENCHMARK(Floor_MinimalPost);
+BENCHMARK(Floor_MinimalPost)->UseManualTime();
 
 void BM_Onvif_GetImagingSettings(benchmark::State& state)
 {
     bench::pairWith(state, "Floor_MinimalPost");
     for (auto _ : state) post(state, "/onvif/imaging_service", kGet, 200);
 }
-BENCHMARK(BM_Onvif_GetImagingSettings)->Name("BM_Onvif/GetImagingSettings");
+BENCHMARK(BM_Onvif_GetImagingSettings)->Name("BM_Onvif/GetImagingSettings")->UseManualTime();
 
 void BM_Onvif_SetImagingSettings(benchmark::State& state)
 {
@@ -172,7 +179,7 @@ void BM_Onvif_SetImagingSettings(benchmark::State& state)
     int n = 0;
     for (auto _ : state) post(state, "/onvif/imaging_service", astBodies[++n & 1], 200);
 }
-BENCHMARK(BM_Onvif_SetImagingSettings)->Name("BM_Onvif/SetImagingSettings");
+BENCHMARK(BM_Onvif_SetImagingSettings)->Name("BM_Onvif/SetImagingSettings")->UseManualTime();
 
 }  // namespace
 

@@ -80,9 +80,9 @@ def ratio_of(runs, name):
 
 
 def basis_is_wall(run, flo):
-    """Rows timed by hand (boot, flush, uinit, the debug level's latency) compare wall time, since their waits
-    are their cost; the rest compare the CPU time of the benchmark's thread, kernel time included, which the
-    time other threads hold its core does not blur."""
+    """Rows timed by hand (boot, flush, uinit, the debug level's latency, the ONVIF round trips) compare wall
+    time, since their waits (or another process's work) are their cost; the rest compare the CPU time of the
+    benchmark's thread, kernel time included, which the time other threads hold its core does not blur."""
     return run["manual"] or flo["manual"]
 
 
@@ -161,10 +161,10 @@ def main(directory, out_path):
     lines += ["## Targets", "",
               "Quiet: the machine as it is. Busy: the hot-path program again, with as many spinning threads as the "
               "machine has cores in its own process; figure and floor both from that run. Figures timed by hand "
-              "(boot, flush, uinit, the debug level's latency) are wall time; the others are the CPU time of the "
-              "benchmark's thread (kernel time included: a system call costs what it costs under load), so that "
-              "the time other threads hold the core does not blur the ratio. A missed row has its measured reason "
-              "under \"Where the time goes\".", "",
+              "(boot, flush, uinit, the debug level's latency, the ONVIF round trips) are wall time; the others "
+              "are the CPU time of the benchmark's thread (kernel time included: a system call costs what it "
+              "costs under load), so that the time other threads hold the core does not blur the ratio. A missed "
+              "row has its measured reason under \"Where the time goes\".", "",
               "| Target | Figure | Floor | Ratio | Busy figure | Busy floor | Busy ratio | Met |",
               "|---|---|---|---|---|---|---|---|"]
 
