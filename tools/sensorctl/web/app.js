@@ -207,7 +207,8 @@ async function loadValues() {
   state.params = new Map(list.map((p) => [p.key, p]));
   for (const [key, entry] of state.controls) {
     const p = state.params.get(key);
-    if (p) entry.set(p.value);
+    // The control the user is on keeps what the user holds; it catches up once the user leaves it.
+    if (p && !entry.row.contains(document.activeElement)) entry.set(p.value);
     const rule = entry.row.querySelector(".rule");
     rule.textContent = (p && p.rule) || "";
     rule.hidden = !(p && p.rule);
@@ -448,6 +449,8 @@ async function tick() {
   ticking = true;
   try {
     await refreshStatus();
+    // Values also change from elsewhere (an ONVIF client, the controller's own rules): shown at the next poll.
+    await loadValues();
     await refreshPreview();
   } catch (e) { /* the next tick tries again; a stopped server shows as a stale status bar */ }
   ticking = false;
