@@ -319,6 +319,23 @@ describe("the Day view", () => {
     rmSync(root, { recursive: true, force: true });
   });
 
+  test("the side panel's text fields show their whole hint, and a key the Try field names ambiguously is explained", async () => {
+    // A hint cut at the field's edge reads as another value ("147=6").
+    const cut = await page.evaluate(() => ["#sim-clock", "#day-try"].flatMap((id) => {
+      const field = document.querySelector(id), css = getComputedStyle(field);
+      const ctx = document.createElement("canvas").getContext("2d");
+      ctx.font = `${css.fontWeight} ${css.fontSize} ${css.fontFamily}`;
+      const room = field.clientWidth - parseFloat(css.paddingLeft) - parseFloat(css.paddingRight);
+      const needed = ctx.measureText(field.placeholder).width;
+      return needed > room ? [`${id}: '${field.placeholder}' needs ${Math.ceil(needed)} px, has ${room}`] : [];
+    }));
+    assert.deepEqual(cut, []);
+    await page.fill("#day-try", "NearLevel=60");
+    await page.click("#day-run");
+    await page.locator("#day-note.bad", { hasText: "'NearLevel' names 2 keys" }).waitFor();
+    assert.doesNotMatch(await page.textContent("#day-note"), /internal error/);
+  });
+
   test("a run draws the day on a copy; the live camera changes only through the link", async () => {
     const delayBefore = await delay();
     const fileBefore = readFileSync(schemeFile());

@@ -18,9 +18,9 @@
 #include <mutex>
 #include <sstream>
 
+#include "ApiKey.h"
 #include "JsonIo.h"
 #include "ServeState.h"
-#include "core/Keys.h"
 #include "core/Params.h"
 #include "core/Session.h"
 #include "core/Style.h"
@@ -210,25 +210,22 @@ bool readDayRequest(ServeState& p_objState, int p_nChannel, const json& p_jBody,
     json jTried = json::object();
     std::vector<std::string> vecSet;
     for (auto it = jTry.begin(); it != jTry.end(); ++it) {
-        const std::optional<u32> optKey = resolveKey(it.key(), &objStyle);
-        if (!optKey || !isSchemeParameter(p_objState.objSession, p_nChannel, *optKey)) {
-            sendError(p_objRes, 404, "unknown key " + quoted(it.key()) + ": not a parameter of this channel's schemes");
-            return false;
-        }
+        u32 nKey = 0;
+        if (!requestKey(p_objState, p_nChannel, objStyle, it.key(), p_objRes, nKey)) return false;
         if (!it->is_number_integer() || it->get<long long>() < INT_MIN || it->get<long long>() > INT_MAX) {
             sendError(p_objRes, 400, "the value of " + quoted(it.key()) + " must be a whole number");
             return false;
         }
-        const Assignment stAssignment{*optKey, static_cast<long>(it->get<long long>())};
+        const Assignment stAssignment{nKey, static_cast<long>(it->get<long long>())};
         if (!refusal(stAssignment, objStyle).empty()) {
-            const StyleParam* pParam = objStyle.param(*optKey);
+            const StyleParam* pParam = objStyle.param(nKey);
             sendError(p_objRes, 422,
                       std::to_string(stAssignment.nValue) + " is not allowed for " + pParam->strLabel +
                           " (allowed: " + pParam->allowedText() + ")");
             return false;
         }
-        jTried[std::to_string(*optKey)] = stAssignment.nValue;
-        vecSet.push_back(std::to_string(*optKey) + "=" + std::to_string(stAssignment.nValue));
+        jTried[std::to_string(nKey)] = stAssignment.nValue;
+        vecSet.push_back(std::to_string(nKey) + "=" + std::to_string(stAssignment.nValue));
     }
     p_vecArgs = {"day",
                  "--device",

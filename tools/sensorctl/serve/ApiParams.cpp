@@ -2,6 +2,7 @@
 // once with saving, after the adjusted style has allowed it.
 #include <climits>
 
+#include "ApiKey.h"
 #include "JsonIo.h"
 #include "ServeState.h"
 #include "core/ExitCodes.h"
@@ -37,40 +38,25 @@ void addParamRoutes(HttpRoutes& p_objRoutes, ServeState& p_objState)
         ISensorController& objController = p_objState.objSession.controller(nChannel);
         // The style as the ISP adjusts it now: its lists are what the page offers.
         const Style objStyle = Style::parse(objController.getUIStyleFile());
-        const std::string strKey = p_objReq.vecMatches[1];
-        std::optional<u32> optKey;
-        try {
-            optKey = resolveKey(strKey, &objStyle);
-        } catch (const ToolError& e) {
-            // A label of several keys is the request's mistake: the answer names the keys it may mean.
-            sendError(p_objRes, 400, e.what());
-            return;
-        }
-        if (!optKey) {
-            sendError(p_objRes, 404, "unknown key " + quoted(strKey));
-            return;
-        }
-        if (!isSchemeParameter(p_objState.objSession, nChannel, *optKey)) {
-            sendError(p_objRes, 404, "unknown key " + quoted(strKey) + ": not a parameter of this channel's schemes");
-            return;
-        }
-        const Assignment stAssignment{*optKey, static_cast<long>(nValue)};
-        const StyleParam* pParam = objStyle.param(*optKey);
+        u32 nKey = 0;
+        if (!requestKey(p_objState, nChannel, objStyle, p_objReq.vecMatches[1], p_objRes, nKey)) return;
+        const Assignment stAssignment{nKey, static_cast<long>(nValue)};
+        const StyleParam* pParam = objStyle.param(nKey);
         if (!refusal(stAssignment, objStyle).empty()) {
             sendJson(p_objRes, 422,
                      {{"error", std::to_string(nValue) + " is not allowed for " + pParam->strLabel +
                                     " (allowed: " + pParam->allowedText() + ")"},
-                      {"key", *optKey},
+                      {"key", nKey},
                       {"allowed", pParam->allowedText()}});
             return;
         }
         const json jSet =
             setParameters(p_objState.objSession, nChannel, objStyle, {stAssignment}, false, true)["results"][0];
-        const json jRead = getParameters(objController, {*optKey}).at(0);
+        const json jRead = getParameters(objController, {nKey}).at(0);
         const int nResult = jSet["result"].get<int>();
         if (0 != nResult) {
             json jAnswer = jRead;
-            jAnswer["error"] = keyName(*optKey) + " was not applied: " + jSet["error"].get<std::string>();
+            jAnswer["error"] = keyName(nKey) + " was not applied: " + jSet["error"].get<std::string>();
             jAnswer["result"] = nResult;
             sendJson(p_objRes, 409, jAnswer);
             return;

@@ -18,6 +18,7 @@ add_custom_command(
 set(SENSORCTL_SERVE_SOURCES
     serve/ApiDay.cpp
     serve/ApiDevice.cpp
+    serve/ApiKey.cpp
     serve/ApiOnvif.cpp
     serve/ApiParams.cpp
     serve/ApiSchemes.cpp
