@@ -1,5 +1,8 @@
 """What the real-client scripts share: a `sensorctl serve` of one profile on a kept root, the controller's own
 view of its state (the page's JSON API), and the check of every ONVIF answer against the XSD."""
+import base64
+import datetime
+import hashlib
 import json
 import os
 import re
@@ -41,6 +44,7 @@ class Serve:
     """`sensorctl serve --device P --root R --port 0`, stopped with SIGTERM as a user's kill would."""
 
     def __init__(self, profile, root, users=None, extra=()):
+        self.root = root
         args = [SENSORCTL, "serve", "--device", profile, "--root", root, "--port", "0"] + list(extra)
         if users:
             args += ["--users", users]
@@ -81,6 +85,16 @@ class Serve:
         """The controller's current values of a channel: key -> value, as the page reads them."""
         return {p["key"]: p["value"] for p in self.api(f"/api/params?ch={channel}&all")}
 
+    def flash(self):
+        """Every file of the camera's flash (the root) with a digest of its bytes."""
+        out = {}
+        for directory, _, files in os.walk(self.root):
+            for name in files:
+                path = os.path.join(directory, name)
+                with open(path, "rb") as f:
+                    out[os.path.relpath(path, self.root)] = hashlib.sha256(f.read()).hexdigest()
+        return out
+
     def status(self, channel):
         return self.api(f"/api/status?ch={channel}")
 
@@ -93,6 +107,56 @@ class Serve:
                 return answer.status, answer.read().decode()
         except urllib.error.HTTPError as error:
             return error.code, error.read().decode()
+
+
+TT = "http://www.onvif.org/ver10/schema"
+
+
+def camera_clock(serve):
+    """The camera's clock minus this machine's, from GetSystemDateAndTime as a client learns it."""
+    status, text = serve.post("/onvif/device_service",
+                              '<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"><s:Body>'
+                              '<GetSystemDateAndTime xmlns="http://www.onvif.org/ver10/device/wsdl"/></s:Body></s:Envelope>')
+    utc = ET.fromstring(text).find(f".//{{{TT}}}UTCDateTime")
+    date, time = utc.find(f"{{{TT}}}Date"), utc.find(f"{{{TT}}}Time")
+    camera = datetime.datetime(*(int(date.findtext(f"{{{TT}}}{n}")) for n in ("Year", "Month", "Day")),
+                               *(int(time.findtext(f"{{{TT}}}{n}")) for n in ("Hour", "Minute", "Second")),
+                               tzinfo=datetime.timezone.utc)
+    return camera - datetime.datetime.now(datetime.timezone.utc)
+
+
+def element(name):
+    """A regular expression for one element of that local name, any prefix, its start tag, text and end tag."""
+    return re.compile(r"(<(?:\w+:)?" + name + r"\b[^>]*>)([^<]*)(</(?:\w+:)?" + name + ">)")
+
+
+def resign(body, password, offset):
+    """The token signed anew: Created now on the camera's clock in the client's own form, the digest over the
+    client's own nonce."""
+    created_match = element("Created").search(body)
+    if not created_match:
+        return body
+    now = datetime.datetime.now(datetime.timezone.utc) + offset
+    if created_match.group(2).endswith("+00:00"):
+        created = now.replace(microsecond=0).isoformat()
+    else:
+        created = now.strftime("%Y-%m-%dT%H:%M:%S.") + f"{now.microsecond // 1000:03d}Z"
+    nonce = element("Nonce").search(body).group(2)
+    digest = base64.b64encode(hashlib.sha1(base64.b64decode(nonce) + created.encode() + password.encode()).digest())
+    body = element("Created").sub(lambda m: m.group(1) + created + m.group(3), body)
+    return element("Password").sub(lambda m: m.group(1) + digest.decode() + m.group(3), body)
+
+
+def signed(body, offset, user=USER, password=PASSWORD, skew=0.0):
+    """An envelope around body with a PasswordDigest token created skew seconds off the camera's clock."""
+    envelope = ('<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"><s:Header><Security xmlns="'
+                'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"><UsernameToken>'
+                f'<Username>{user}</Username><Password Type="http://docs.oasis-open.org/wss/2004/01/'
+                'oasis-200401-wss-username-token-profile-1.0#PasswordDigest">-</Password>'
+                f'<Nonce>{base64.b64encode(os.urandom(16)).decode()}</Nonce><Created xmlns="'
+                'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd">Z</Created>'
+                f'</UsernameToken></Security></s:Header><s:Body>{body}</s:Body></s:Envelope>')
+    return resign(envelope, password, offset + datetime.timedelta(seconds=skew))
 
 
 def fault_codes(text):

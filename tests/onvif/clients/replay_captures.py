@@ -3,9 +3,6 @@ prefixes against `sensorctl serve` on every shipped profile's channels: each ans
 against the XSD or the fault that request has on that channel, and a set's values are the controller's after it.
 The captured tokens are signed anew for the camera's clock, keeping each client's nonce, Created form and
 prefixes; the wrong-password run is signed with a wrong password."""
-import base64
-import datetime
-import hashlib
 import http.client
 import os
 import re
@@ -22,7 +19,7 @@ if WSDL is None:
 
 CAPTURES = os.path.join(rig.TOP, "tests/data/onvif/captures")
 USER = "admin"  # the name every captured client used
-TT = "http://www.onvif.org/ver10/schema"
+TT = rig.TT
 TIMG = "http://www.onvif.org/ver20/imaging/wsdl"
 PRE_AUTH = {"GetSystemDateAndTime", "GetServices", "GetServiceCapabilities"}
 NO_STREAM = ["env:Receiver", "ter:ActionNotSupported"]
@@ -50,45 +47,10 @@ def runs():
         yield run, [read_capture(os.path.join(CAPTURES, run, f)) for f in files]
 
 
-def camera_clock(serve):
-    """The camera's clock minus this machine's, from GetSystemDateAndTime as a client learns it."""
-    status, text = serve.post("/onvif/device_service",
-                              '<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"><s:Body>'
-                              '<GetSystemDateAndTime xmlns="http://www.onvif.org/ver10/device/wsdl"/></s:Body></s:Envelope>')
-    utc = ET.fromstring(text).find(f".//{{{TT}}}UTCDateTime")
-    date, time = utc.find(f"{{{TT}}}Date"), utc.find(f"{{{TT}}}Time")
-    camera = datetime.datetime(*(int(date.findtext(f"{{{TT}}}{n}")) for n in ("Year", "Month", "Day")),
-                               *(int(time.findtext(f"{{{TT}}}{n}")) for n in ("Hour", "Minute", "Second")),
-                               tzinfo=datetime.timezone.utc)
-    return camera - datetime.datetime.now(datetime.timezone.utc)
-
-
-def element(name):
-    """A regular expression for one element of that local name, any prefix, its start tag, text and end tag."""
-    return re.compile(r"(<(?:\w+:)?" + name + r"\b[^>]*>)([^<]*)(</(?:\w+:)?" + name + ">)")
-
-
-def resign(body, password, offset):
-    """The token signed anew: Created now on the camera's clock in the client's own form, the digest over the
-    client's own nonce."""
-    created_match = element("Created").search(body)
-    if not created_match:
-        return body
-    now = datetime.datetime.now(datetime.timezone.utc) + offset
-    if created_match.group(2).endswith("+00:00"):
-        created = now.replace(microsecond=0).isoformat()
-    else:
-        created = now.strftime("%Y-%m-%dT%H:%M:%S.") + f"{now.microsecond // 1000:03d}Z"
-    nonce = element("Nonce").search(body).group(2)
-    digest = base64.b64encode(hashlib.sha1(base64.b64decode(nonce) + created.encode() + password.encode()).digest())
-    body = element("Created").sub(lambda m: m.group(1) + created + m.group(3), body)
-    return element("Password").sub(lambda m: m.group(1) + digest.decode() + m.group(3), body)
-
-
 def for_channel(body, channel):
     """The request as the client sends it for that channel's source and media profile."""
     for name, stem in (("VideoSourceToken", "VideoSource_"), ("ProfileToken", "Profile_"), ("SourceToken", "VideoSource_")):
-        body = element(name).sub(lambda m: m.group(1) + (stem + str(channel) if m.group(2) == stem + "1" else m.group(2))
+        body = rig.element(name).sub(lambda m: m.group(1) + (stem + str(channel) if m.group(2) == stem + "1" else m.group(2))
                                  + m.group(3), body)
     return body
 
@@ -109,18 +71,10 @@ def send(serve, path, headers, body):
     return result
 
 
-SIGNED = ('<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"><s:Header><Security xmlns="'
-          'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd"><UsernameToken>'
-          f'<Username>{USER}</Username><Password Type="http://docs.oasis-open.org/wss/2004/01/'
-          'oasis-200401-wss-username-token-profile-1.0#PasswordDigest">-</Password><Nonce>AAECAwQFBgcICQoLDA0ODw==</Nonce>'
-          '<Created xmlns="http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd">Z</Created>'
-          '</UsernameToken></Security></s:Header><s:Body>{}</s:Body></s:Envelope>')
-
-
 def options_of(serve, channel, offset):
     """The channel's GetOptions answer, as an element."""
     body = f'<GetOptions xmlns="{TIMG}"><VideoSourceToken>VideoSource_{channel}</VideoSourceToken></GetOptions>'
-    _, text = serve.post("/onvif/imaging_service", resign(SIGNED.format(body), rig.PASSWORD, offset))
+    _, text = serve.post("/onvif/imaging_service", rig.signed(body, offset, USER))
     return ET.fromstring(text).find(f".//{{{TIMG}}}ImagingOptions")
 
 
@@ -154,10 +108,10 @@ def expected_fault(run, operation, body, serve, channel, offset):
         return ["env:Sender", "ter:NotAuthorized"], "a wrong password or no user name"
     if operation in ("GetStreamUri", "GetSnapshotUri"):
         return NO_STREAM, "there is no video stream"
-    source = element("VideoSourceToken").search(body)
+    source = rig.element("VideoSourceToken").search(body)
     if source and not source.group(2).startswith("VideoSource_"):
         return ["env:Sender", "ter:InvalidArgVal", "ter:NoSource"], "an unknown video source"
-    preset = element("PresetToken").search(body)
+    preset = rig.element("PresetToken").search(body)
     if operation == "SetCurrentPreset" and preset and int(preset.group(2).split("_")[1]) >= serve.status(channel)["schemes"]:
         return ["env:Sender", "ter:InvalidArgVal"], "a scheme the channel lacks"
     if operation in ("Move", "Stop", "GetStatus") and serve.status(channel)["lens_id"] in (0, None):
@@ -171,12 +125,12 @@ def expected_fault(run, operation, body, serve, channel, offset):
 
 
 def replay(serve, xsd, profile, channel):
-    offset = camera_clock(serve)
+    offset = rig.camera_clock(serve)
     for run, requests in runs():
         for operation, path, headers, captured in requests:
             where = f"{profile} channel {channel} {run} {operation}"
             password = "not-the-password" if run.endswith("badpass") else rig.PASSWORD
-            body = for_channel(resign(captured, password, offset), channel)
+            body = for_channel(rig.resign(captured, password, offset), channel)
             codes, why = expected_fault(run, operation, body, serve, channel, offset)
             before = serve.values(channel)
             status, content_type, text = send(serve, path, headers, body)

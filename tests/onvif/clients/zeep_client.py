@@ -5,6 +5,8 @@ import os
 import sys
 import tempfile
 import time
+import urllib.error
+import urllib.request
 
 import onvif_rig as rig
 
@@ -19,6 +21,7 @@ from zeep.exceptions import Fault  # noqa: E402
 from zeep.wsse.username import UsernameToken  # noqa: E402
 
 XSD = rig.XsdCheck(WSDL)
+IMAGING_NS = "http://www.onvif.org/ver20/imaging/wsdl"
 checks = rig.Checks("zeep")
 
 
@@ -142,31 +145,57 @@ def imaging(s, serve, profile, channel):
 
 
 def bad_http_input(serve):
-    """What a client can do wrong that zeep itself never sends."""
-    path = "/onvif/imaging_service"
-    before = serve.values(1)
-    request = ('<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"><s:Body>'
-               '<SetImagingSettings xmlns="http://www.onvif.org/ver20/imaging/wsdl"><VideoSourceToken>VideoSource_1'
-               '</VideoSourceToken><ImagingSettings><Brightness xmlns="http://www.onvif.org/ver10/schema">9</Brightness>'
-               '</ImagingSettings></SetImagingSettings></s:Body></s:Envelope>')
-    status, body = serve.post(path, request)
-    checks.equal((400, ["env:Sender", "ter:NotAuthorized"]), (status, rig.fault_codes(body)), "no Security header")
-    status, body = serve.post(path, request.replace("</s:Body>", ""))
-    checks.equal((400, ["env:Sender", "ter:WellFormed"]), (status, rig.fault_codes(body)), "broken XML")
-    status, body = serve.post(path, request.replace("9</Brightness>", "9" + " " * 70000 + "</Brightness>"))
-    checks.equal((400, ["env:Sender", "ter:WellFormed"]), (status, rig.fault_codes(body)), "a body over the limit")
-    status, _ = serve.post(path, request, "text/plain")
+    """Each bad request a client can send, with its fault, and nothing changed in the controller or on flash:
+    every set in the table asks for persistence, so a half-applied one would reach the scheme file."""
+    path, offset = "/onvif/imaging_service", rig.camera_clock(serve)
+    envelope = '<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"><s:Body>{}</s:Body></s:Envelope>'
+
+    def setting(value, source="VideoSource_1", operation="SetImagingSettings", namespace=IMAGING_NS):
+        return (f'<{operation} xmlns="{namespace}"><VideoSourceToken>{source}</VideoSourceToken><ImagingSettings>'
+                f'<Brightness xmlns="http://www.onvif.org/ver10/schema">{value}</Brightness></ImagingSettings>'
+                f'<ForcePersistence>true</ForcePersistence></{operation}>')
+
+    good = rig.signed(setting(9), offset)
+    cases = [  # (what, request text, HTTP status, fault codes)
+        ("broken XML", good.replace("</s:Body>", ""), 400, ["env:Sender", "ter:WellFormed"]),
+        ("a SOAP 1.1 envelope", good.replace("http://www.w3.org/2003/05/soap-envelope",
+                                             "http://schemas.xmlsoap.org/soap/envelope/"), 500, ["env:VersionMismatch"]),
+        ("an operation in a wrong namespace", rig.signed(setting(9, namespace="http://www.onvif.org/ver10/media/wsdl"),
+                                                         offset), 500, ["env:Receiver", "ter:ActionNotSupported"]),
+        ("an unknown operation", rig.signed(setting(9, operation="SetImagingSettingz"), offset), 500,
+         ["env:Receiver", "ter:ActionNotSupported"]),
+        ("an unknown token", rig.signed(setting(9, "VideoSource_9"), offset), 400,
+         ["env:Sender", "ter:InvalidArgVal", "ter:NoSource"]),
+        ("an out-of-range value", rig.signed(setting(101), offset), 400,
+         ["env:Sender", "ter:InvalidArgVal", "ter:SettingsInvalid"]),
+        ("a wrong type", rig.signed(setting("abc"), offset), 400, ["env:Sender", "ter:InvalidArgVal", "ter:SettingsInvalid"]),
+        ("a body over the limit", rig.signed(setting("9" + " " * 70000), offset), 400, ["env:Sender", "ter:WellFormed"]),
+        ("deep nesting", rig.signed(setting("<a>" * 60 + "9" + "</a>" * 60), offset), 400, ["env:Sender", "ter:WellFormed"]),
+        ("a stale Created", rig.signed(setting(9), offset, skew=-30), 400, ["env:Sender", "ter:NotAuthorized"]),
+        ("a future Created", rig.signed(setting(9), offset, skew=30), 400, ["env:Sender", "ter:NotAuthorized"]),
+        ("a wrong password", rig.signed(setting(9), offset, password="not-the-password"), 400,
+         ["env:Sender", "ter:NotAuthorized"]),
+        ("no Security header", envelope.format(setting(9)), 400, ["env:Sender", "ter:NotAuthorized"]),
+    ]
+    before, flash = serve.values(1), serve.flash()
+    for what, text, status, codes in cases:
+        answer = serve.post(path, text)
+        checks.equal((status, codes), (answer[0], rig.fault_codes(answer[1])), what)
+        checks.equal((before, flash), (serve.values(1), serve.flash()), f"{what}: nothing changed, on flash neither")
+    status, _ = serve.post(path, good, "text/plain")
     checks.equal(415, status, "a POST that is not SOAP")
     try:
-        import urllib.request
         urllib.request.urlopen(serve.base + path, timeout=5)
         checks.true(False, "GET on a service path")
     except urllib.error.HTTPError as error:
-        checks.equal(405, error.code, "GET on a service path")
+        checks.equal((405, ["env:Sender"]), (error.code, rig.fault_codes(error.read().decode())[:1]), "GET on a service path")
     fault = fault_of(lambda: services(serve, "not-the-password")["imaging"].SetImagingSettings(
-        VideoSourceToken="VideoSource_1", ImagingSettings={"Brightness": 9}))
-    checks.true(fault is not None and "Sender not Authorized" in fault.message, "a wrong password")
-    checks.equal(before, serve.values(1), "bad input changed nothing")
+        VideoSourceToken="VideoSource_1", ImagingSettings={"Brightness": 9}, ForcePersistence=True))
+    checks.true(fault is not None and "Sender not Authorized" in fault.message, "zeep with a wrong password")
+    checks.equal((before, flash), (serve.values(1), serve.flash()), "bad input changed nothing, on flash neither")
+    # The same set, well signed, is taken and saved: the table's requests were refused for what they are.
+    checks.equal(200, serve.post(path, good)[0], "the good request")
+    checks.true(serve.values(1)[34] == 9 and serve.flash() != flash, "the good request lands and is saved")
 
 
 def persistence(users, top):
