@@ -113,7 +113,9 @@ def imaging(s, serve, profile, channel):
 
     move = img.GetMoveOptions(VideoSourceToken=token)
     motorised = serve.status(channel)["lens_id"] not in (0, None)
-    checks.equal(motorised, move is not None and move.Absolute is not None, f"{where}: move options follow the lens")
+    offered = [] if move is None else [kind for kind in ("Absolute", "Relative", "Continuous") if getattr(move, kind) is not None]
+    checks.equal(["Absolute", "Relative", "Continuous"] if motorised else [], offered,
+                 f"{where}: move options follow the lens, none without a motorised one")
     if motorised:
         img.Move(VideoSourceToken=token, Focus={"Absolute": {"Position": 0.4}})
         checks.equal("MOVING", img.GetStatus(VideoSourceToken=token).FocusStatus20.MoveStatus, f"{where}: moving")
@@ -126,6 +128,17 @@ def imaging(s, serve, profile, channel):
         img.Stop(VideoSourceToken=token)
         status = img.GetStatus(VideoSourceToken=token).FocusStatus20
         checks.true(status.MoveStatus == "IDLE" and status.Position < 0.4, f"{where}: stopped nearer after a continuous move")
+        # The motor (1000 steps at 500 a second at full speed) runs to the far limit and stays there, no faster.
+        start, began = status.Position, time.monotonic()
+        img.Move(VideoSourceToken=token, Focus={"Continuous": {"Speed": 1}})
+        while img.GetStatus(VideoSourceToken=token).FocusStatus20.MoveStatus == "MOVING" and time.monotonic() - began < 10:
+            time.sleep(0.02)
+        took, status = time.monotonic() - began, img.GetStatus(VideoSourceToken=token).FocusStatus20
+        checks.equal(("IDLE", 1.0), (status.MoveStatus, status.Position), f"{where}: a continuous move ends at the far limit")
+        checks.true(took >= (1.0 - start) * 2 * 0.9, f"{where}: the motor's speed bounds the move ({took:.2f} s from {start})")
+        fault_of(lambda: img.Move(VideoSourceToken=token, Focus={"Relative": {"Distance": 1}}))  # refused or held
+        time.sleep(0.1)
+        checks.equal(1.0, img.GetStatus(VideoSourceToken=token).FocusStatus20.Position, f"{where}: no step past the limit")
     else:
         fault = fault_of(lambda: img.Move(VideoSourceToken=token, Focus={"Absolute": {"Position": 0.4}}))
         checks.true(fault is not None, f"{where}: a fixed lens refuses a move")
