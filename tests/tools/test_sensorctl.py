@@ -945,14 +945,20 @@ class OptionsTest(ToolTest):
             (["--channel", "x", "get", "brightness"], "sensorctl: --channel x: not a number (see sensorctl get --help)\n"),
             (["day", "--days", "x"], "sensorctl: --days x: not a number, 1 to 31 expected (see sensorctl day --help)\n"),
             (["day", "--days", "40"], "sensorctl: --days 40: outside 1 to 31 (see sensorctl day --help)\n"),
+            (["scheme", "1", "2", "3"],
+             "sensorctl: The following arguments were not expected: 2 3 (see sensorctl scheme --help)\n"),
+            (["get", "34", "--frob", "--bar"],
+             "sensorctl: The following arguments were not expected: --frob --bar (see sensorctl get --help)\n"),
         ]
         for args, line in cases:
             with self.subTest(args):
                 r = self.sensorctl(*args)
                 self.assertEqual((EXIT_USAGE, line), (r.code, r.err))
-        r = self.sensorctl("shell", stdin="dn dusk\ndebug x\n")
-        self.assertIn("line 1: dn dusk: expected day or night\n", r.err)
-        self.assertIn("line 2: debug x: not a number\n", r.err)
+        r = self.sensorctl("shell", stdin="dn dusk\ndebug x\nfail 34 -1 -7\nfail\n")
+        self.assertEqual(["sensorctl: line 1: dn dusk: expected day or night (see dn --help)",
+                          "sensorctl: line 2: debug x: not a number (see debug --help)",
+                          "sensorctl: line 3: The following arguments were not expected: -1 -7 (see fail --help)",
+                          "sensorctl: line 4: CMD is required (see fail --help)"], r.err.splitlines())
 
     def test_a_slip_of_the_keyboard_gets_a_did_you_mean(self):
         cases = [

@@ -170,7 +170,10 @@ private:
                 sayText(objOut.str());
             } else {
                 const std::vector<CLI::App*> vecParsed = objApp.get_subcommands();
-                fail(p_nLine, parseErrorWords(e, vecParsed.empty() ? "" : vecParsed.front()->get_name()));
+                // As on the command line, the line points to the command's help, with its options and an example.
+                const std::string strCommand = vecParsed.empty() ? "" : vecParsed.front()->get_name();
+                fail(p_nLine, parseErrorWords(e, strCommand) +
+                                  (strCommand.empty() ? " (help lists them)" : " (see " + strCommand + " --help)"));
             }
             return true;
         }

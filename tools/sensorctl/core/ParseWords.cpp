@@ -1,7 +1,10 @@
 #include "core/ParseWords.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <regex>
+#include <sstream>
+#include <vector>
 
 namespace sensorctl {
 namespace {
@@ -48,6 +51,16 @@ std::string parseErrorWords(const CLI::ParseError& p_objError, const std::string
     }
     if (std::regex_match(strWhat, objMatch, kMember))
         return typed(objMatch[1].str(), objMatch[2].str()) + ": expected " + choices(objMatch[3].str());
+    // The parser lists the words it did not expect last first: they are said in the order they were typed.
+    static const std::regex kExtras(R"(^(The following arguments? (?:were|was) not expected: )(.*)$)");
+    if (std::regex_match(strWhat, objMatch, kExtras)) {
+        std::istringstream objWords(objMatch[2].str());
+        std::vector<std::string> vecWords{std::istream_iterator<std::string>(objWords),
+                                          std::istream_iterator<std::string>()};
+        std::string strTyped;
+        for (auto it = vecWords.rbegin(); it != vecWords.rend(); ++it) strTyped += (strTyped.empty() ? "" : " ") + *it;
+        return objMatch[1].str() + strTyped;
+    }
     return strWhat;
 }
 
