@@ -283,12 +283,20 @@ class RefusalTest(ToolTest):
     def test_a_key_the_channel_does_not_carry_gets_one_answer_from_every_command(self):
         # 8201 (the palette) is a catalogue key the plain device's schemes do not hold; 9999 is no key at all.
         for key, name in (("9999", "9999"), ("8201", "KEY_NONE_COLOR_MODE")):
-            for args in (["get", key], ["get", "brightness", key], ["set", key + "=1"], ["restore", key]):
+            for args in (["get", key], ["get", "brightness", key], ["set", key + "=1"], ["restore", key],
+                         ["check", "--keys", "34," + key]):
                 with self.subTest(args):
-                    r = self.sensorctl(*args)
+                    r = self.sensorctl(*args, root=args[0] != "check")
                     self.assertEqual(EXIT_USAGE, r.code)
                     self.assertEqual("", r.out)
                     self.assertEqual("sensorctl: %s: not a parameter of this channel's schemes\n" % name, r.err)
+        # A walk of several channels refuses a key none of them carries, and walks one that some carry.
+        r = self.sensorctl("--device", "thermal", "check", "--keys", "34,9999", root=False)
+        self.assertEqual((EXIT_USAGE, "", "sensorctl: 9999: not a parameter of any channel's schemes\n"),
+                         (r.code, r.out, r.err))
+        r = self.sensorctl("--device", "thermal", "check", "--keys", "8201", root=False)
+        self.assertEqual(EXIT_OK, r.code, r.out + r.err)
+        self.assertRegex(r.out, r"PASS +8201 +KEY_NONE_COLOR_MODE")
 
     def test_a_scheme_number_below_zero_is_refused_like_one_past_the_factory_set(self):
         for number in ("-1", "-5", "5"):

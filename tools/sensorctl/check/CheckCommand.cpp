@@ -10,6 +10,7 @@
 #include "core/Console.h"
 #include "core/ExitCodes.h"
 #include "core/Keys.h"
+#include "core/Params.h"
 #include "core/TempRoot.h"
 
 namespace sensorctl {
@@ -32,6 +33,22 @@ std::vector<u32> resolveKeys(const std::vector<std::string>& p_vecTexts, const P
         vecKeys.push_back(*optKey);
     }
     return vecKeys;
+}
+
+// A key that no channel of the device carries would walk nothing and pass: it is refused as get refuses it. One
+// that another channel carries is walked on the channels that have it and said to be missing on the others.
+void requireDeviceKeys(const std::vector<u32>& p_vecKeys, const Profile& p_objProfile)
+{
+    if (p_vecKeys.empty()) return;
+    Session objSession(p_objProfile, "");
+    const int nChannels = p_objProfile.channelCount();
+    for (u32 nKey : p_vecKeys) {
+        bool bCarried = false;
+        for (int n = 1; n <= nChannels && !bCarried; ++n) bCarried = isSchemeParameter(objSession, n, nKey);
+        if (bCarried) continue;
+        if (1 == nChannels) throw usageError(keyName(nKey) + ": " + kNotSchemeParameter);
+        throw usageError(keyName(nKey) + ": not a parameter of any channel's schemes");
+    }
 }
 
 CommandRun setup(CLI::App& p_objSub)
@@ -58,6 +75,7 @@ CommandRun setup(CLI::App& p_objSub)
         }
         check::ChannelCheckOptions stOptions;
         stOptions.vecKeys = resolveKeys(*pKeys, objProfile, vecChannels.front());
+        requireDeviceKeys(stOptions.vecKeys, objProfile);
 
         TempRoot objScratch;
         const check::CheckReport objReport = check::checkProfile(objProfile, vecChannels, objScratch.dir(), stOptions);
