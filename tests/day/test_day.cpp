@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "core/Session.h"
@@ -67,6 +71,7 @@ std::vector<std::pair<long long, int>> expectedSwitches(const std::vector<sim::L
     const int nightFrom = k.nightFrom[0] * 60 + k.nightFrom[1], dayFrom = k.dayFrom[0] * 60 + k.dayFrom[1];
     auto timedNight = [&](long long t) {
         const int m = static_cast<int>(t % kDay / 60);
+        if (nightFrom == dayFrom) return false;  // no window: day all day
         return nightFrom < dayFrom ? (m >= nightFrom && m < dayFrom) : (m >= nightFrom || m < dayFrom);
     };
     int state = 1 == k.mode ? 0 : 2 == k.mode ? 1 : 3 == k.mode ? timedNight(start) : measured(start) < k.toNight;
@@ -118,6 +123,7 @@ const Keys kFixedModes[] = {
     {"black_and_white", 2, 30, 70, 5, 2, {18, 0}, {6, 0}},
     {"timed", 3, 30, 70, 5, 2, {18, 30}, {6, 15}},
     {"timed_same_day", 3, 30, 70, 5, 2, {1, 45}, {4, 5}},
+    {"timed_equal_minutes", 3, 30, 70, 5, 2, {7, 0}, {7, 0}},
 };
 
 struct Case {
@@ -200,6 +206,122 @@ TEST(DaySchedule, SwitchesAtTheWindowEdges)
         }
 }
 
+// The settings a run lived with, as the rules above take them.
+Keys keysOf(const DayKeys& k)
+{
+    return {"run",
+            k.nDnMode,
+            k.nDayToNight,
+            k.nNightToDay,
+            k.nDelay,
+            k.nSensitivity,
+            {k.nNightFrom / 60, k.nNightFrom % 60},
+            {k.nDayFrom / 60, k.nDayFrom % 60}};
+}
+
+// The LPR regime in schedule mode: inside a window its scheme, outside every window the day/night state's.
+TEST(DaySchedule, LprRegimeFollowsTheWindowThenTheDayNightState)
+{
+    const Profile lpr = Profile::find(std::string(SENSOR_SOURCE_DIR) + "/devices/lpr");
+    TempRoot prepared;
+    {
+        Session s(lpr, prepared.dir());
+        ISensorController& c = s.bringUp(1);
+        c.setParamMode(0);
+        const int window[4] = {20, 30, 23, 10};  // a window in the night, so each edge shows
+        for (int row = 0; row < 4; ++row) {
+            c.setParamScheme(row);
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(0, c.setParameter(static_cast<int>(KEY_SCHEME_START_HOUR) + i, window[i], true));
+            ASSERT_EQ(0, c.flush());
+        }
+        c.setParamScheme(0);
+        ASSERT_EQ(0, c.setParameter(KEY_SCHEME_MODE, 1, true));
+        ASSERT_EQ(0, c.flush());
+    }
+    DayPlan plan;
+    plan.objCurve = loadCurve("clear");
+    const DayTimeline t = runDay(lpr, prepared.dir(), 1, plan);
+    ASSERT_TRUE(t.stKeys.bLprRegime);
+    ASSERT_TRUE(t.stKeys.bThresholds);
+
+    int night = -1;
+    const auto dayNight = expectedSwitches(plan.objCurve.vecRows, keysOf(t.stKeys), t.nStart, t.nEnd, night);
+    std::vector<std::pair<long long, int>> expected;
+    int scheme = -1;
+    size_t next = 0;
+    for (long long sec = t.nStart; sec < t.nEnd; ++sec) {
+        if (next < dayNight.size() && dayNight[next].first == sec) night = dayNight[next++].second;
+        const long long minute = sec % kDay / 60;
+        const int want = minute >= 20 * 60 + 30 && minute < 23 * 60 + 10 ? 0 : night;
+        if (scheme >= 0 && want != scheme) expected.push_back({sec, want});
+        scheme = want;
+    }
+    ASSERT_EQ(4u, expected.size()) << "day, night, the window, night again";
+    EXPECT_EQ(expected, eventsOf(t, "scheme"));
+    for (const DayEvent& e : t.vecEvents) {
+        if ("scheme" != e.strWhat) continue;
+        const long long minute = e.nSecond % kDay / 60;
+        if (minute == 20 * 60 + 30)
+            EXPECT_EQ("LPR regime: schedule window 20:30-23:10 of scheme 0", e.strReason);
+        else
+            EXPECT_EQ(std::string("LPR regime: outside every window, day/night state: ") + (e.nTo ? "night" : "day"),
+                      e.strReason)
+                << e.nSecond;
+    }
+}
+
+// Every shipped profile, every channel, every built-in curve, in day/night scheme mode: the switches are the
+// ones the rules give for the keys the channel holds; a channel without thresholds stays in day.
+struct ProfileCase {
+    std::string profile;
+    int channel;
+    std::string curve;
+};
+
+std::vector<ProfileCase> profileCases()
+{
+    std::vector<ProfileCase> v;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(SENSOR_SOURCE_DIR) + "/devices"))
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const int channels = Profile::find(std::string(SENSOR_SOURCE_DIR) + "/devices/" + name).channelCount();
+        for (int ch = 1; ch <= channels; ++ch)
+            for (const std::string& curve : builtinCurveNames()) v.push_back({name, ch, curve});
+    }
+    return v;
+}
+
+class DayEveryProfileTest : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(DayEveryProfileTest, SwitchesAsTheRulesGiveForTheChannelsKeys)
+{
+    const ProfileCase& c = GetParam();
+    DayPlan plan;
+    plan.objCurve = loadCurve(c.curve);
+    plan.vecSettings = {"8000=2"};
+    const DayTimeline t =
+        runDay(Profile::find(std::string(SENSOR_SOURCE_DIR) + "/devices/" + c.profile), "", c.channel, plan);
+    std::vector<std::pair<long long, int>> expected;
+    int startState = 0;
+    if (0 != t.stKeys.nDnMode || t.stKeys.bThresholds)
+        expected = expectedSwitches(plan.objCurve.vecRows, keysOf(t.stKeys), t.nStart, t.nEnd, startState);
+    EXPECT_EQ(startState, t.stStart.nDayNight);
+    EXPECT_EQ(expected, eventsOf(t, "day_night"));
+    EXPECT_EQ(startState, t.stStart.nScheme);
+    EXPECT_EQ(expected, eventsOf(t, "scheme"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, DayEveryProfileTest, ::testing::ValuesIn(profileCases()),
+                         [](const ::testing::TestParamInfo<ProfileCase>& info) {
+                             std::string name = info.param.profile + "_ch" + std::to_string(info.param.channel) + "_" +
+                                                info.param.curve;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 std::string runTool(const std::string& args)
 {
     std::string out;
@@ -268,6 +390,13 @@ TEST(DayCompare, LongerDelaySwitchesLessAndThePictureMatchesTheTimeline)
         const int dn = "night" == run["initial"]["day_night"] ? 1 : 0;
         EXPECT_EQ(bandsFromJson(run, "day_night", dn), drawn["band-dn"]) << "run " << index;
         EXPECT_EQ(bandsFromJson(run, "scheme", run["initial"]["scheme"].get<int>()), drawn["band-scheme"]);
+        // The lights band draws the stretches a light is on.
+        for (const char* light : {"ir", "white"}) {
+            std::vector<Band> on;
+            for (const Band& b : bandsFromJson(run, light, "on" == run["initial"][light] ? 1 : 0))
+                if (1 == b.state) on.push_back(b);
+            EXPECT_EQ(on, drawn[std::string("band-") + light]) << light << " of run " << index;
+        }
         ++runs;
     }
     EXPECT_EQ(2, runs);
@@ -299,6 +428,55 @@ TEST(DayPicture, AFileThatCannotBeWrittenSaysWhy)
         const int status = pclose(p);
         EXPECT_TRUE(WIFEXITED(status) && 1 == WEXITSTATUS(status)) << status;
         EXPECT_NE(std::string::npos, out.find("cannot write the picture to " + c.path + ": " + c.why)) << out;
+    }
+}
+
+// A channel whose schemes hold no thresholds (a thermal sensor) shows none: no figure stands for a key the
+// camera has not got, and the text says why nothing switches.
+TEST(DayKeysShown, AChannelWithoutThresholdsShowsNoneAndSaysWhy)
+{
+    TempRoot dir;
+    const std::string svg = dir.dir() + "/thermal.svg";
+    const nlohmann::json j =
+        nlohmann::json::parse(runTool("day --device thermal --channel 2 --curve clear --json --svg " + svg));
+    for (const char* key : {"day_to_night", "night_to_day", "sensitivity", "delay", "night_from", "day_from"})
+        EXPECT_TRUE(j["keys"][key].is_null()) << key << ": " << j["keys"][key];
+    EXPECT_EQ(0u, j["events"].size());
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(svg.c_str()));
+    for (TiXmlElement* l = doc.RootElement()->FirstChildElement("g")->FirstChildElement("line"); l;
+         l = l->NextSiblingElement("line"))
+        EXPECT_EQ(nullptr, strstr(l->Attribute("class") ? l->Attribute("class") : "", "threshold"));
+    const std::string text = runTool("day --device thermal --channel 2 --curve clear");
+    EXPECT_NE(std::string::npos, text.find("auto, no thresholds, no delay, no timed window")) << text;
+    EXPECT_NE(std::string::npos, text.find("schemes hold no thresholds, so its ISP has nothing to decide with"))
+        << text;
+
+    // A channel that holds them shows them.
+    const nlohmann::json plain = nlohmann::json::parse(runTool("day --curve clear --json"));
+    EXPECT_EQ(30, plain["keys"]["day_to_night"]);
+    EXPECT_EQ("18:00", plain["keys"]["night_from"]);
+}
+
+// A curve that is no regular file is refused at once, saying what it is: a FIFO is not waited on.
+TEST(DayCurveFile, NoRegularFileIsRefusedSayingWhatItIs)
+{
+    TempRoot dir;
+    const std::string fifo = dir.dir() + "/curve.csv";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const struct {
+        std::string path;
+        const char* what;
+    } cases[] = {{dir.dir(), "is a directory"}, {fifo, "is no regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            loadCurve(c.path);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::exception& e) {
+            EXPECT_EQ("curve '" + c.path + "' " + c.what + ", not a file of HH:MM[:SS],LEVEL rows",
+                      std::string(e.what()));
+        }
     }
 }
 

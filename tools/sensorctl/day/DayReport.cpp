@@ -87,13 +87,15 @@ nlohmann::json timelineJson(const DayTimeline& p_objTimeline, const DaySummary& 
     j["start"] = p_objTimeline.nStart;
     j["end"] = p_objTimeline.nEnd;
     j["settings"] = p_objTimeline.vecSettings;
+    // A key the channel's schemes do not hold is null: no figure stands for a setting the camera has not got.
+    const auto held = [](bool p_bHeld, const nlohmann::json& p_j) { return p_bHeld ? p_j : nlohmann::json(nullptr); };
     j["keys"] = {{"day_night_mode", dayNightModeName(k.nDnMode)},
-                 {"day_to_night", k.nDayToNight},
-                 {"night_to_day", k.nNightToDay},
-                 {"sensitivity", k.nSensitivity},
-                 {"delay", k.nDelay},
-                 {"night_from", hhmm(k.nNightFrom)},
-                 {"day_from", hhmm(k.nDayFrom)},
+                 {"day_to_night", held(k.bThresholds, k.nDayToNight)},
+                 {"night_to_day", held(k.bThresholds, k.nNightToDay)},
+                 {"sensitivity", held(k.bThresholds, k.nSensitivity)},
+                 {"delay", held(k.bDelay, k.nDelay)},
+                 {"night_from", held(k.bTimedWindow, hhmm(k.nNightFrom))},
+                 {"day_from", held(k.bTimedWindow, hhmm(k.nDayFrom))},
                  {"scheme_mode", schemeModeName(k.nSchemeMode)},
                  {"lpr_regime", k.bLprRegime}};
     const DayState& s = p_objTimeline.stStart;
@@ -130,10 +132,18 @@ std::string timelineText(const DayTimeline& p_objTimeline, const DaySummary& p_s
                       p_objTimeline.strCurve + ", " + std::to_string(p_objTimeline.nDays) +
                       (1 == p_objTimeline.nDays ? " day" : " days") + " from " +
                       runTimeText(p_objTimeline.nStart).substr(3, 5) + "\n";
-    str += "  day/night " + std::string(dayNightModeName(k.nDnMode)) + ", thresholds " + std::to_string(k.nDayToNight) +
-           " (to night) / " + std::to_string(k.nNightToDay) + " (to day), delay " + std::to_string(k.nDelay) +
-           " s, sensitivity " + std::to_string(k.nSensitivity) + ", timed night " + hhmm(k.nNightFrom) + "-" +
-           hhmm(k.nDayFrom) + ", scheme mode " + schemeModeName(k.nSchemeMode) + "\n";
+    str += "  day/night " + std::string(dayNightModeName(k.nDnMode)) + ", " +
+           (k.bThresholds ? "thresholds " + std::to_string(k.nDayToNight) + " (to night) / " +
+                                std::to_string(k.nNightToDay) + " (to day)"
+                          : std::string("no thresholds")) +
+           ", " + (k.bDelay ? "delay " + std::to_string(k.nDelay) + " s" : std::string("no delay")) +
+           (k.bThresholds ? ", sensitivity " + std::to_string(k.nSensitivity) : std::string()) + ", " +
+           (k.bTimedWindow ? "timed night " + hhmm(k.nNightFrom) + "-" + hhmm(k.nDayFrom)
+                           : std::string("no timed window")) +
+           ", scheme mode " + schemeModeName(k.nSchemeMode) + "\n";
+    if ((0 == k.nDnMode && !k.bThresholds) || (3 == k.nDnMode && !k.bTimedWindow))
+        str += std::string("  this channel's schemes hold no ") + (0 == k.nDnMode ? "thresholds" : "timed window") +
+               ", so its ISP has nothing to decide with and stays in day whatever the light\n";
     if (!p_objTimeline.vecSettings.empty()) {
         str += "  settings:";
         for (const std::string& s : p_objTimeline.vecSettings) str += " " + s;

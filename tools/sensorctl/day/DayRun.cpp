@@ -18,6 +18,13 @@ const int kSceneChannels = 4;
 // A long run keeps only the last calls; nothing here reads the log past a bring-up.
 const size_t kRunCallLog = 4096;
 
+bool hasRecord(const std::vector<KeyVal>& p_vecRow, u32 p_nKey)
+{
+    for (const KeyVal& r : p_vecRow)
+        if (r.key == p_nKey) return true;
+    return false;
+}
+
 int recordValue(const std::vector<KeyVal>& p_vecRow, u32 p_nKey, int p_nDefault)
 {
     for (const KeyVal& r : p_vecRow)
@@ -90,6 +97,9 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
     k.nDelay = recordValue(vecRow0, KEY_DELAY, 0);
     k.nNightFrom = recordValue(vecRow0, KEY_DTN_H, 0) * 60 + recordValue(vecRow0, KEY_DTN_M, 0);
     k.nDayFrom = recordValue(vecRow0, KEY_NTD_H, 0) * 60 + recordValue(vecRow0, KEY_NTD_M, 0);
+    k.bThresholds = hasRecord(vecRow0, KEY_DTN_THR);
+    k.bDelay = hasRecord(vecRow0, KEY_DELAY);
+    k.bTimedWindow = hasRecord(vecRow0, KEY_DTN_H);
     const nlohmann::json jStatus = status(*m_pSession, m_nChannel);
     k.nSchemeMode = jStatus["mode_value"].get<int>();
     k.bLprRegime = jStatus["lpr_regime"].get<bool>();

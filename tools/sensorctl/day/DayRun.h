@@ -33,6 +33,11 @@ struct DayKeys {
     int nDayFrom = 0;
     int nSchemeMode = 0;  // 0 normal, 1 schedule, 2 day/night
     bool bLprRegime = false;
+    // Whether the channel's schemes hold these keys at all: a thermal sensor has no thresholds to send, so its
+    // ISP never leaves day, and the figures above are then no setting of the camera.
+    bool bThresholds = false;
+    bool bDelay = false;
+    bool bTimedWindow = false;
 };
 
 // What changed, when and why. strWhat: day_night (0 day, 1 night), scheme, ir, white (0 off, 1 on), and in a

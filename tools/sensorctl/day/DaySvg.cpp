@@ -137,8 +137,11 @@ std::string oneRun(const DayTimeline& r, const std::string& p_strTitle, double p
     s += bandName(p_fTop + kCurveTop + 40, "light");
     s += "<path class=\"curve\" d=\"" + curvePath(r, a, p_fTop) +
          "\" fill=\"none\" stroke=\"#222\" stroke-width=\"1\"/>\n";
-    s += threshold(a, p_fTop, k.nDayToNight, "threshold-night", "to night " + std::to_string(k.nDayToNight), "#3d5a80");
-    s += threshold(a, p_fTop, k.nNightToDay, "threshold-day", "to day " + std::to_string(k.nNightToDay), "#c77d00");
+    if (k.bThresholds) {
+        s += threshold(a, p_fTop, k.nDayToNight, "threshold-night", "to night " + std::to_string(k.nDayToNight),
+                       "#3d5a80");
+        s += threshold(a, p_fTop, k.nNightToDay, "threshold-day", "to day " + std::to_string(k.nNightToDay), "#c77d00");
+    }
 
     s += bandName(p_fTop + kDayNightTop, "day/night");
     for (const DaySegment& seg : daySegments(r, "day_night"))

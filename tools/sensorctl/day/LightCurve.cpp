@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
 #include "core/ExitCodes.h"
+
+namespace fs = std::filesystem;
 
 namespace sensorctl {
 namespace {
@@ -205,6 +208,13 @@ LightCurve loadCurve(const std::string& p_strNameOrFile)
 {
     for (const auto& b : builtins())
         if (b.first == p_strNameOrFile) return {b.first, b.second()};
+    // Only a regular file: a FIFO would hold the run until something writes to it, and a directory has no rows.
+    std::error_code ec;
+    const fs::file_status stStatus = fs::status(p_strNameOrFile, ec);
+    if (fs::exists(stStatus) && !fs::is_regular_file(stStatus))
+        throw usageError("curve '" + p_strNameOrFile + "' is " +
+                         (fs::is_directory(stStatus) ? "a directory" : "no regular file") +
+                         ", not a file of HH:MM[:SS],LEVEL rows");
     std::ifstream in(p_strNameOrFile, std::ios::binary);
     if (!in) {
         std::string strNames;
