@@ -528,6 +528,16 @@ class StatusTest(ToolTest):
         self.assertIn("window of scheme 1", reason)
         self.assertIn("no window", self.ok("--time", "20:00", "--json", "status").json()["reason"])
 
+    def test_why_the_scheme_stays_agrees_with_the_switching_flag_above_it(self):
+        # Automatic switching is on in scheme mode normal: the reason must not say that it is off.
+        out = self.ok("status").out
+        self.assertIn("scheme mode normal (0); automatic switching on\n", out)
+        self.assertIn("would choose  scheme 0: scheme mode normal: the sensor pass keeps the current scheme\n", out)
+        out = self.ok("shell", stdin="mode schedule --auto off\nstatus\n").out
+        self.assertIn("scheme mode schedule (1); automatic switching off\n", out)
+        self.assertIn("would choose  scheme 0: automatic switching off: the sensor pass keeps the current scheme\n",
+                      out)
+
     def test_day_night_mode_follows_the_isp(self):
         out = self.ok("shell", stdin="mode daynight\ndn night\npass\nstatus --json\ndn day\npass\n").out.splitlines()
         self.assertEqual("scheme 1", out[1])

@@ -325,7 +325,7 @@ nlohmann::json status(Session& p_objSession, int p_nChannel)
     int nChoice = nScheme;
     std::string strReason;
     if (0 == nAuto) {
-        strReason = "automatic switching is off (parameter mode 0)";
+        strReason = "automatic switching off: the sensor pass keeps the current scheme";
     } else if (2 == nMode) {
         nChoice = nByDayNight;
         strReason = "day/night mode: the ISP reports " + strDayNight;
@@ -343,7 +343,7 @@ nlohmann::json status(Session& p_objSession, int p_nChannel)
             strReason = "schedule: no window holds the present time";
         }
     } else {
-        strReason = "scheme mode normal: no automatic switching";
+        strReason = "scheme mode normal: the sensor pass keeps the current scheme";
     }
     j["would_choose"] = nChoice;
     j["reason"] = strReason;
