@@ -45,8 +45,9 @@ std::vector<Capture> captures(const std::string& p_strRun)
 
 OnvifCamera::OnvifCamera(const std::string& p_strProfile, const std::string& p_strUsers)
 {
-    m_pSession =
-        std::make_unique<Session>(Profile::find(std::string(SENSOR_SOURCE_DIR) + "/devices/" + p_strProfile), "");
+    const std::string strProfile =
+        '/' == p_strProfile.front() ? p_strProfile : std::string(SENSOR_SOURCE_DIR) + "/devices/" + p_strProfile;
+    m_pSession = std::make_unique<Session>(Profile::find(strProfile), "");
     m_pSession->bringUpAll();
     onvif::Users objUsers;
     if (!p_strUsers.empty()) {

@@ -23,7 +23,7 @@ std::vector<Capture> captures(const std::string& p_strRun);  // one run's reques
 
 class OnvifCamera {
 public:
-    // p_strUsers "" = no users.
+    // p_strProfile: a shipped profile's name or a profile directory's absolute path; p_strUsers "" = no users.
     explicit OnvifCamera(const std::string& p_strProfile = "plain", const std::string& p_strUsers = "");
     ~OnvifCamera();
 

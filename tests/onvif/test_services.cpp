@@ -3,11 +3,18 @@
 // the schemes, and focus moves on the lens motor.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "OnvifFixture.h"
 #include "core/Params.h"
+#include "core/XmlFile.h"
 #include "core/SchemeFiles.h"
 #include "onvif/FocusScale.h"
 #include "onvif/SoapTree.h"
@@ -17,6 +24,7 @@ using namespace sensorctl;
 using onvif_test::faultCodes;
 using onvif_test::OnvifCamera;
 using onvif_test::textOf;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -197,6 +205,60 @@ TEST(OnvifBadInputTest, TheClockAndCapabilitiesNeedNoCredentials)
     const auto stAnswer = objCamera.post(
         OnvifCamera::envelope("<d:GetDeviceInformation xmlns:d=\"http://www.onvif.org/ver10/device/wsdl\"/>"));
     EXPECT_EQ((std::vector<std::string>{"env:Sender", "ter:NotAuthorized"}), faultCodes(stAnswer.strBody));
+}
+
+// A profile's names and a request's words go into answers; an XML 1.0 reader (every VMS) refuses a control
+// character or a byte that is no UTF-8 anywhere in a document, and a blank splits a scope in two.
+TEST(OnvifBadInputTest, NamesFromAHostileProfileAndEchoedWordsKeepAnswersWellFormed)
+{
+    const fs::path objTop = fs::temp_directory_path() / ("onvif-hostile-" + std::to_string(getpid()));
+    const fs::path objProfile = objTop / "hostile camera";
+    fs::remove_all(objTop);
+    fs::create_directories(objTop);
+    fs::copy(std::string(SENSOR_SOURCE_DIR) + "/devices/plain", objProfile, fs::copy_options::recursive);
+    const std::string strModel = "QV C3\x1b[2J\x01\xff";
+    {
+        std::ofstream objOut(objProfile / "mnt/mtd/code/factory_setting/machineinfo.ini", std::ios::trunc);
+        objOut << "[machine]\ndeviceType=1\nhardwareModel=" << strModel << "\nhardwareCode=IPC-A1\n";
+    }
+    {
+        const fs::path objModules = objProfile / "hd1/moduleConfig/moduleConfig.xml";
+        std::ifstream objIn(objModules);
+        std::stringstream objText;
+        objText << objIn.rdbuf();
+        const std::string strText = std::regex_replace(objText.str(), std::regex("hardwareModel=\"QV-C3\""),
+                                                       "hardwareModel=\"" + strModel + "\"");
+        std::ofstream(objModules, std::ios::trunc) << strText;
+    }
+    // What an XML 1.0 reader refuses; "" when nothing.
+    const auto notXml = [](const std::string& p_strText) -> std::string {
+        if (const auto optBad = invalidUtf8(p_strText)) return optBad->strText;
+        for (const unsigned char c : p_strText)
+            if (c < 0x20 && '\t' != c && '\n' != c && '\r' != c) return "control character " + std::to_string(c);
+        return "";
+    };
+    {
+        OnvifCamera objCamera(objProfile.string());
+        const std::string strInfo =
+            ok(objCamera, "<d:GetDeviceInformation xmlns:d=\"http://www.onvif.org/ver10/device/wsdl\"/>");
+        EXPECT_EQ("", notXml(strInfo)) << strInfo;
+        EXPECT_EQ("QV C3\xEF\xBF\xBD[2J\xEF\xBF\xBD\xEF\xBF\xBD", textOf(strInfo, "Model"));
+        const std::string strScopes =
+            ok(objCamera, "<d:GetScopes xmlns:d=\"http://www.onvif.org/ver10/device/wsdl\"/>");
+        EXPECT_EQ("", notXml(strScopes)) << strScopes;
+        EXPECT_NE(std::string::npos, strScopes.find(">onvif://www.onvif.org/hardware/QV%20C3%1B%5B2J%01%FF<"))
+            << strScopes;
+        EXPECT_NE(std::string::npos, strScopes.find(">onvif://www.onvif.org/name/hostile%20camera<")) << strScopes;
+        // A fault says the token it did not know: as a reader can take it.
+        const auto stFault = objCamera.post(
+            OnvifCamera::envelope(imaging("GetImagingSettings", "", "VideoSource_&#x1b;[2J&#xFFFE;&#x7;")));
+        EXPECT_EQ((std::vector<std::string>{"env:Sender", "ter:InvalidArgVal", "ter:NoSource"}),
+                  faultCodes(stFault.strBody));
+        EXPECT_EQ("", notXml(stFault.strBody)) << stFault.strBody;
+        EXPECT_NE(std::string::npos, stFault.strBody.find("VideoSource_\xEF\xBF\xBD[2J\xEF\xBF\xBD\xEF\xBF\xBD"))
+            << stFault.strBody;
+    }
+    fs::remove_all(objTop);
 }
 
 TEST(OnvifImagingTest, SettingsReadBackWhatWasSetAndSnapToItems)

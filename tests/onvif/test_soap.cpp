@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include "OnvifFixture.h"
+#include "core/XmlEscape.h"
 #include "onvif/Digest.h"
 #include "onvif/Namespaces.h"
 #include "onvif/Operations.h"
@@ -127,6 +128,27 @@ TEST(SoapWriteTest, NumbersArePlainDecimals)
                   {-1, "-1"},
                   {123456789, "123456789"}};
     for (const auto& stCase : aCases) EXPECT_EQ(stCase.szText, decimal(stCase.fValue)) << stCase.fValue;
+}
+
+TEST(SoapWriteTest, EveryTextIsEscapedIntoCharactersXmlCarries)
+{
+    const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        const char* szCase;
+        std::string strText;
+        std::string strWritten;
+    } aCases[] = {
+        {"markup", "<a href=\"x\">&'", "&lt;a href=&quot;x&quot;&gt;&amp;&apos;"},
+        {"tab, newline and return stay", "a\tb\nc\rd", "a\tb\nc\rd"},
+        {"C0 controls and NUL", std::string("\x1b[2J\x01\x00z", 7), R + "[2J" + R + R + "z"},
+        {"stray and cut bytes", "\xff\xc3", R + R},
+        {"a surrogate and an overlong form: one per byte", "\xed\xa0\x80\xc0\xaf", R + R + R + R + R},
+        {"U+FFFE and U+FFFF", "\xef\xbf\xbe\xef\xbf\xbf", R + R},
+        {"well-formed UTF-8 stays, C1 and DEL included", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x93\xb7\xc2\x9b\x7f",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x93\xb7\xc2\x9b\x7f"},
+    };
+    for (const auto& stCase : aCases)
+        EXPECT_EQ(stCase.strWritten, sensorctl::xmlEscape(stCase.strText)) << stCase.szCase;
 }
 
 TEST(SoapWriteTest, FaultsDeclareTheirErrorPrefixAndReadBack)

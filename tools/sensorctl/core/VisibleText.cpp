@@ -4,10 +4,7 @@
 
 namespace sensorctl {
 
-namespace {
-
-// Bytes of the well-formed UTF-8 sequence at p_nAt, 0 when there is none.
-size_t utf8Length(const std::string& p_strText, size_t p_nAt)
+size_t utf8SequenceLength(const std::string& p_strText, size_t p_nAt)
 {
     const unsigned char c = static_cast<unsigned char>(p_strText[p_nAt]);
     size_t nLength = 0;
@@ -29,6 +26,8 @@ size_t utf8Length(const std::string& p_strText, size_t p_nAt)
     return nLength;
 }
 
+namespace {
+
 void appendEscape(std::string& p_strOut, const char* p_szFormat, unsigned p_nValue)
 {
     char szEscape[8];
@@ -44,7 +43,7 @@ std::string visibleText(const std::string& p_strText)
     strOut.reserve(p_strText.size());
     for (size_t i = 0; i < p_strText.size();) {
         const unsigned char c = static_cast<unsigned char>(p_strText[i]);
-        const size_t nLength = utf8Length(p_strText, i);
+        const size_t nLength = utf8SequenceLength(p_strText, i);
         if (0 == nLength) {
             appendEscape(strOut, "\\x%02x", c);
             ++i;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/XmlEscape.h"
 #include "day/DayReport.h"
 
 namespace sensorctl {
@@ -34,24 +35,6 @@ std::string num(double p_f)
     std::string s = sz;
     while (!s.empty() && '0' == s.back()) s.pop_back();
     if (!s.empty() && '.' == s.back()) s.pop_back();
-    return s;
-}
-
-std::string escaped(const std::string& p_str)
-{
-    std::string s;
-    for (char c : p_str) {
-        if ('&' == c)
-            s += "&amp;";
-        else if ('<' == c)
-            s += "&lt;";
-        else if ('>' == c)
-            s += "&gt;";
-        else if ('"' == c)
-            s += "&quot;";
-        else
-            s += c;
-    }
     return s;
 }
 
@@ -96,7 +79,7 @@ std::string threshold(const Axis& a, double p_fTop, int p_nLevel, const std::str
            "\" y1=\"" + num(fY) + "\" y2=\"" + num(fY) + "\" stroke=\"" + p_szColour +
            "\" stroke-dasharray=\"6 4\" data-level=\"" + std::to_string(p_nLevel) + "\"/>\n" + "<text x=\"" +
            num(kLeft + kWidth + 4) + "\" y=\"" + num(fY + 4) + "\" font-size=\"10\" fill=\"" + p_szColour + "\">" +
-           escaped(p_strLabel) + "</text>\n";
+           xmlEscape(p_strLabel) + "</text>\n";
 }
 
 std::string bandName(double p_fTop, const char* p_szName)
@@ -108,7 +91,7 @@ std::string swatch(double& p_fX, double p_fTop, const char* p_szColour, const st
 {
     std::string s = "<rect x=\"" + num(p_fX) + "\" y=\"" + num(p_fTop) + "\" width=\"10\" height=\"10\" fill=\"" +
                     p_szColour + "\"/>\n<text x=\"" + num(p_fX + 14) + "\" y=\"" + num(p_fTop + 9) +
-                    "\" font-size=\"10\">" + escaped(p_strText) + "</text>\n";
+                    "\" font-size=\"10\">" + xmlEscape(p_strText) + "</text>\n";
     p_fX += 24 + 6.0 * static_cast<double>(p_strText.size());
     return s;
 }
@@ -130,7 +113,7 @@ std::string oneRun(const DayTimeline& r, const std::string& p_strTitle, double p
     const DayKeys& k = r.stKeys;
     std::string s = "<g class=\"run\" data-run=\"" + std::to_string(p_nIndex) + "\" data-start=\"" +
                     std::to_string(r.nStart) + "\" data-end=\"" + std::to_string(r.nEnd) + "\">\n";
-    s += "<text x=\"4\" y=\"" + num(p_fTop + 16) + "\" font-size=\"13\" font-weight=\"bold\">" + escaped(p_strTitle) +
+    s += "<text x=\"4\" y=\"" + num(p_fTop + 16) + "\" font-size=\"13\" font-weight=\"bold\">" + xmlEscape(p_strTitle) +
          "</text>\n";
     s += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(p_fTop + kCurveTop) + "\" width=\"" + num(kWidth) +
          "\" height=\"" + num(kCurveHeight) + "\" fill=\"#fafafa\" stroke=\"#ccc\"/>\n";
@@ -173,7 +156,7 @@ std::string oneRun(const DayTimeline& r, const std::string& p_strTitle, double p
         s += "<line x1=\"" + num(a.x(t)) + "\" x2=\"" + num(a.x(t)) + "\" y1=\"" + num(p_fTop + kAxisTop) + "\" y2=\"" +
              num(p_fTop + kAxisTop + 4) + "\" stroke=\"#444\"/>\n";
         s += "<text x=\"" + num(a.x(t)) + "\" y=\"" + num(p_fTop + kAxisTop + 16) +
-             "\" font-size=\"10\" text-anchor=\"middle\">" + escaped(strLabel) + "</text>\n";
+             "\" font-size=\"10\" text-anchor=\"middle\">" + xmlEscape(strLabel) + "</text>\n";
     }
     s += legend(p_fTop + kLegendTop);
     s += "</g>\n";

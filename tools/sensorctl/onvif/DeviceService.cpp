@@ -16,6 +16,25 @@ namespace sensorctl::onvif {
 
 namespace {
 
+// A profile's word as one path segment of a scope URI: scopes travel as a blank-separated list, so a blank (or
+// any byte outside the URI's unreserved characters) in a name would split or break it.
+std::string scopeSegment(const std::string& p_strWord)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string strOut;
+    for (const unsigned char c : p_strWord) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || '-' == c || '.' == c ||
+            '_' == c || '~' == c) {
+            strOut += static_cast<char>(c);
+        } else {
+            strOut += '%';
+            strOut += kHex[c >> 4];
+            strOut += kHex[c & 0x0f];
+        }
+    }
+    return strOut;
+}
+
 void dateTime(XmlOut& p_objOut, const char* p_szName, const struct tm& p_stTime)
 {
     p_objOut.open(p_szName).open("tt:Time");
@@ -152,8 +171,8 @@ std::vector<std::string> deviceScopes(const OnvifContext& p_objContext)
 {
     MachineInfo objMachine = p_objContext.objSession.profile().machine();
     return {"onvif://www.onvif.org/type/video_source", "onvif://www.onvif.org/Profile/Streaming",
-            "onvif://www.onvif.org/name/" + p_objContext.objSession.profile().name(),
-            "onvif://www.onvif.org/hardware/" + objMachine.getHardwareModel(),
+            "onvif://www.onvif.org/name/" + scopeSegment(p_objContext.objSession.profile().name()),
+            "onvif://www.onvif.org/hardware/" + scopeSegment(objMachine.getHardwareModel()),
             "onvif://www.onvif.org/location/simulated"};
 }
 

@@ -5,36 +5,9 @@
 #include <cstdio>
 
 #include "Namespaces.h"
+#include "core/XmlEscape.h"
 
 namespace sensorctl::onvif {
-
-std::string xmlEscape(const std::string& p_strText)
-{
-    std::string strOut;
-    strOut.reserve(p_strText.size());
-    for (const char c : p_strText) {
-        switch (c) {
-            case '&':
-                strOut += "&amp;";
-                break;
-            case '<':
-                strOut += "&lt;";
-                break;
-            case '>':
-                strOut += "&gt;";
-                break;
-            case '"':
-                strOut += "&quot;";
-                break;
-            case '\'':
-                strOut += "&apos;";
-                break;
-            default:
-                strOut += c;
-        }
-    }
-    return strOut;
-}
 
 void XmlOut::endStartTag()
 {

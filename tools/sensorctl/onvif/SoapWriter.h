@@ -27,8 +27,6 @@ private:
     bool m_bInStartTag = false;
 };
 
-std::string xmlEscape(const std::string& p_strText);
-
 // A number as plain decimal, without exponent and trailing zeros (one client reads only such numbers).
 std::string decimal(double p_fValue);
 
