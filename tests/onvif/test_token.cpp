@@ -1,5 +1,5 @@
 // UsernameToken checks: every token the real clients sent verifies, with one client's reused nonces; stale,
-// future and wrong tokens are refused, a repeated one only once stale; the users file is read only when private.
+// future, wrong and replayed tokens are refused; the users file is read only when private.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -96,7 +96,8 @@ TEST(TokenTest, FreshnessUserPasswordTypeAndReplay)
          "</wsse:Security>",
          "not a PasswordDigest"},
     };
-    TokenChecker objChecker(admin());
+    double fSteady = 0;
+    TokenChecker objChecker(admin(), [&fSteady] { return fSteady; });
     for (const auto& stCase : aCases) {
         const std::string strRefusal = objChecker.check(headersOf(stCase.strHeader), objCamera.fNow);
         if (0 == *stCase.szRefusal)
@@ -105,11 +106,36 @@ TEST(TokenTest, FreshnessUserPasswordTypeAndReplay)
             EXPECT_NE(std::string::npos, strRefusal.find(stCase.szRefusal)) << stCase.szCase << ": " << strRefusal;
     }
 
-    // A repeated token is taken while fresh: libonvif repeats its token for requests within one millisecond.
+    // libonvif sends the same token for its requests within a millisecond, a few milliseconds apart; a copy sent
+    // later is a replay, refused while fresh and then for its Created. Its one nonce with a new Created is a new
+    // token.
     const std::string strToken = objCamera.token("admin", "secret", 0, "same-nonce");
     EXPECT_EQ("", objChecker.check(headersOf(strToken), objCamera.fNow));
-    EXPECT_EQ("", objChecker.check(headersOf(strToken), objCamera.fNow + 1));
-    EXPECT_NE("", objChecker.check(headersOf(strToken), objCamera.fNow + 6));
+    fSteady += 0.005;
+    EXPECT_EQ("", objChecker.check(headersOf(strToken), objCamera.fNow));
+    fSteady += kTokenRepeatSeconds;
+    EXPECT_NE(std::string::npos,
+              objChecker.check(headersOf(strToken), objCamera.fNow + 1).find("a request sent again is refused"));
+    EXPECT_EQ("", objChecker.check(headersOf(objCamera.token("admin", "secret", 1, "same-nonce")), objCamera.fNow));
+    EXPECT_NE(std::string::npos,
+              objChecker.check(headersOf(strToken), objCamera.fNow + 6).find("from the camera's clock"));
+}
+
+TEST(TokenTest, TheTokensRememberedAgainstReplayAreBounded)
+{
+    onvif_test::OnvifCamera objCamera("plain");
+    TokenChecker objChecker(admin());
+    const auto check = [&](const std::string& p_strNonce, double p_fSkew) {
+        const std::string strHeader = objCamera.token("admin", "secret", p_fSkew, p_strNonce);
+        return objChecker.check(readSoap(onvif_test::OnvifCamera::envelope("<x/>", strHeader)).vecHeaders,
+                                objCamera.fNow);
+    };
+    for (std::size_t i = 0; i < kMaxFreshTokens; ++i) ASSERT_EQ("", check("n" + std::to_string(i), 0)) << i;
+    EXPECT_NE(std::string::npos, check("one more", 0).find("try again in a few seconds"));
+    // Once they are stale they are forgotten, and new ones are taken.
+    objCamera.fNow += 6;
+    EXPECT_EQ("", check("one more", 0));
+    EXPECT_EQ("", check("n0", 0));
 }
 
 TEST(TokenTest, CreatedTimesInEveryFormClientsSend)

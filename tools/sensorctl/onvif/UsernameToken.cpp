@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -106,6 +107,46 @@ std::string passwordDigest(const std::string& p_strNonceBytes, const std::string
     return base64Encode(std::string(aDigest.begin(), aDigest.end()));
 }
 
+namespace {
+// Every byte compared whatever the first difference, so the time of a refusal tells nothing of the digest.
+bool sameInConstantTime(const std::string& p_strA, const std::string& p_strB)
+{
+    if (p_strA.size() != p_strB.size()) return false;
+    unsigned char cDiffer = 0;
+    for (std::size_t i = 0; i < p_strA.size(); ++i) cDiffer |= static_cast<unsigned char>(p_strA[i] ^ p_strB[i]);
+    return 0 == cDiffer;
+}
+}  // namespace
+
+TokenChecker::TokenChecker(Users p_objUsers, std::function<double()> p_fnSteadyNow)
+    : m_objUsers(std::move(p_objUsers)), m_fnSteadyNow(std::move(p_fnSteadyNow))
+{
+    if (!m_fnSteadyNow)
+        m_fnSteadyNow = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+}
+
+std::string TokenChecker::takeOnce(const std::string& p_strToken, double p_fCreated, double p_fCameraNow)
+{
+    const double fNow = m_fnSteadyNow();
+    std::lock_guard<std::mutex> objLock(m_objSeenGuard);
+    // A token no longer fresh is refused by its Created anyway: it need not be remembered.
+    for (auto it = m_mapSeen.begin(); it != m_mapSeen.end();)
+        it = std::fabs(it->second.fCreated - p_fCameraNow) > kTokenFreshSeconds ? m_mapSeen.erase(it) : std::next(it);
+    const auto itSeen = m_mapSeen.find(p_strToken);
+    if (itSeen != m_mapSeen.end()) {
+        if (fNow - itSeen->second.fFirst <= kTokenRepeatSeconds) return "";
+        return "the UsernameToken was taken before (the same Nonce and Created): a request sent again is refused; "
+               "each request needs a Nonce or Created of its own";
+    }
+    if (m_mapSeen.size() >= kMaxFreshTokens)
+        return "more than " + std::to_string(kMaxFreshTokens) + " requests within " +
+               std::to_string(static_cast<int>(2 * kTokenFreshSeconds)) + " s; try again in a few seconds";
+    m_mapSeen.emplace(p_strToken, Seen{p_fCreated, fNow});
+    return "";
+}
+
 std::string TokenChecker::check(const std::vector<SoapElement>& p_vecHeaders, double p_fCameraNow)
 {
     const SoapElement* pSecurity = nullptr;
@@ -132,11 +173,11 @@ std::string TokenChecker::check(const std::vector<SoapElement>& p_vecHeaders, do
     const auto optNonce = base64Decode(pNonce->strText);
     if (!optNonce || optNonce->empty()) return "the UsernameToken's Nonce is not Base64";
     const auto itUser = m_objUsers.mapPasswords.find(pUser->strText);
-    // One answer for an unknown user and a wrong password, so that names cannot be probed.
-    if (itUser == m_objUsers.mapPasswords.end() ||
-        passwordDigest(*optNonce, pCreated->strText, itUser->second) != pPassword->strText)
-        return "the user name or password is wrong";
-    return "";
+    // One answer, after the same work, for an unknown user and a wrong password, so that names cannot be probed.
+    const bool bKnown = itUser != m_objUsers.mapPasswords.end();
+    const std::string strExpected = passwordDigest(*optNonce, pCreated->strText, bKnown ? itUser->second : "");
+    if (!sameInConstantTime(strExpected, pPassword->strText) || !bKnown) return "the user name or password is wrong";
+    return takeOnce(pUser->strText + '\n' + *optNonce + '\n' + pCreated->strText, *optCreated, p_fCameraNow);
 }
 
 }  // namespace sensorctl::onvif

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,13 @@ namespace sensorctl::onvif {
 // Seconds a token's Created may lie before or after the camera's clock. Clients that read the camera's time
 // first are within a second of it.
 constexpr double kTokenFreshSeconds = 5.0;
+// Fresh tokens remembered to refuse their replay: only valid tokens are kept, so only a user can fill it, at
+// hundreds of requests a second.
+constexpr std::size_t kMaxFreshTokens = 4096;
+// Seconds after its first use that a token is taken again: libonvif stamps Created to the millisecond and sends
+// one nonce for every request of a second, so requests it makes within one millisecond carry the very same
+// token, and they arrive a few milliseconds apart. A copy sent later is a replay.
+constexpr double kTokenRepeatSeconds = 1.0;
 
 // NAME:PASSWORD per line. The digest needs the password itself, so the file is refused unless only its owner
 // can read and write it; only a regular file of at most kMaxUsersFileBytes is read. Blank lines and lines
@@ -35,17 +44,28 @@ std::string passwordDigest(const std::string& p_strNonceBytes, const std::string
 
 class TokenChecker {
 public:
-    explicit TokenChecker(Users p_objUsers) : m_objUsers(std::move(p_objUsers)) {}
+    // p_fnSteadyNow: seconds on a clock that only goes forward, for the repeat window (steady_clock unless a test
+    // gives its own).
+    explicit TokenChecker(Users p_objUsers, std::function<double()> p_fnSteadyNow = {});
     bool enabled() const { return !m_objUsers.empty(); }
 
-    // "" when the headers carry a valid, fresh token of a known user; else why not. p_fCameraNow is the camera's
-    // clock in seconds since the epoch. A token seen before is taken again while fresh: libonvif seeds its nonce
-    // with the second and stamps Created to the millisecond, so requests it makes within one millisecond carry the
-    // very same token; the freshness window is what bounds a replay.
+    // "" when the headers carry a valid, fresh token of a known user, new or first taken less than
+    // kTokenRepeatSeconds ago; else why not. p_fCameraNow is the camera's clock in seconds since the epoch. A
+    // token is its user, Nonce and Created together. Safe from several threads.
     std::string check(const std::vector<SoapElement>& p_vecHeaders, double p_fCameraNow);
 
 private:
+    // "" when the token is new (and now remembered), else why it is refused.
+    std::string takeOnce(const std::string& p_strToken, double p_fCreated, double p_fCameraNow);
+
+    struct Seen {
+        double fCreated;  // camera clock
+        double fFirst;    // steady clock
+    };
     Users m_objUsers;
+    std::function<double()> m_fnSteadyNow;
+    std::mutex m_objSeenGuard;
+    std::map<std::string, Seen> m_mapSeen;  // user, nonce and Created, while fresh
 };
 
 }  // namespace sensorctl::onvif
