@@ -129,6 +129,8 @@ const Keys kFixedModes[] = {
 struct Case {
     std::string curve;
     Keys keys;
+    int from = 0;  // second of the first day the run starts at (--from)
+    int days = 1;
 };
 
 std::vector<Case> cases()
@@ -137,12 +139,15 @@ std::vector<Case> cases()
     for (const std::string& curve : builtinCurveNames())
         for (const Keys& k : kAutoSettings) v.push_back({curve, k});
     for (const Keys& k : kFixedModes) v.push_back({"storm", k});
+    // Runs that start at dusk or just before midnight and go on into a second day: the rows repeat each day.
+    v.push_back({"streetlight", kAutoSettings[0], 17 * 3600 + 45 * 60, 2});
+    v.push_back({"storm", kFixedModes[2], 23 * 3600 + 30 * 60, 2});
     return v;
 }
 
 void PrintTo(const Case& c, std::ostream* os)
 {
-    *os << c.curve << " " << c.keys.name;
+    *os << c.curve << " " << c.keys.name << " from " << c.from << " for " << c.days;
 }
 
 class DayTimelineTest : public ::testing::TestWithParam<Case> {};
@@ -152,9 +157,12 @@ TEST_P(DayTimelineTest, SwitchesAtTheSecondsTheRulesGive)
     const Case& c = GetParam();
     DayPlan plan;
     plan.objCurve = loadCurve(c.curve);
-    plan.nFromSecond = 0;
+    plan.nFromSecond = c.from;
+    plan.nDays = c.days;
     plan.vecSettings = settingsOf(c.keys);
     const DayTimeline t = runDay(plain(), "", 1, plan);
+    ASSERT_EQ(c.from, t.nStart);
+    ASSERT_EQ(c.from + c.days * kDay, t.nEnd);
 
     int startState = -1;
     const auto expected = expectedSwitches(plan.objCurve.vecRows, c.keys, t.nStart, t.nEnd, startState);
@@ -171,7 +179,11 @@ TEST_P(DayTimelineTest, SwitchesAtTheSecondsTheRulesGive)
 
 INSTANTIATE_TEST_SUITE_P(Curves, DayTimelineTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             return info.param.curve + "_" + info.param.keys.name;
+                             std::string name = info.param.curve + "_" + info.param.keys.name;
+                             if (0 != info.param.from || 1 != info.param.days)
+                                 name += "_from_" + std::to_string(info.param.from / 60) + "_min_" +
+                                         std::to_string(info.param.days) + "_days";
+                             return name;
                          });
 
 // Rows 0 to 2 get windows of their own; the pass must switch at the first second of each window's minute.
@@ -322,16 +334,40 @@ INSTANTIATE_TEST_SUITE_P(Shipped, DayEveryProfileTest, ::testing::ValuesIn(profi
                              return name;
                          });
 
-std::string runTool(const std::string& args)
+// The tool's standard output and its wait status.
+std::string runToolStatus(const std::string& args, int& status)
 {
     std::string out;
+    status = -1;
     FILE* p = popen((std::string(SENSORCTL_PROGRAM) + " " + args).c_str(), "r");
     if (!p) return out;
     char buf[65536];
     size_t n;
     while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-    EXPECT_EQ(0, pclose(p));
+    status = pclose(p);
     return out;
+}
+
+std::string runTool(const std::string& args)
+{
+    int status = -1;
+    std::string out = runToolStatus(args, status);
+    EXPECT_EQ(0, status) << args;
+    return out;
+}
+
+// A value the style refuses is refused on the rules of set, and the option the refusal names is one the run
+// takes: with it the value is sent, for both runs.
+TEST(DaySettings, ARefusedValueNamesForceAndTheRunTakesIt)
+{
+    int status = -1;
+    const std::string refused = runToolStatus("day --set 147=1 2>&1", status);
+    EXPECT_TRUE(WIFEXITED(status) && 2 == WEXITSTATUS(status)) << status;
+    EXPECT_NE(std::string::npos, refused.find("KEY_DELAY: 1 is not allowed (allowed: 3..120; --force sends it anyway)"))
+        << refused;
+    const nlohmann::json j = nlohmann::json::parse(runTool("day --json --force --set 147=1 --compare 147=2"));
+    EXPECT_EQ(1, j["runs"][0]["keys"]["delay"]);
+    EXPECT_EQ(2, j["runs"][1]["keys"]["delay"]);
 }
 
 struct Band {
@@ -419,13 +455,8 @@ TEST(DayPicture, AFileThatCannotBeWrittenSaysWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string out;
-        FILE* p = popen((std::string(SENSORCTL_PROGRAM) + " day --curve clear --svg " + c.path + " 2>&1").c_str(), "r");
-        ASSERT_NE(nullptr, p);
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-        const int status = pclose(p);
+        int status = -1;
+        const std::string out = runToolStatus("day --curve clear --svg " + c.path + " 2>&1", status);
         EXPECT_TRUE(WIFEXITED(status) && 1 == WEXITSTATUS(status)) << status;
         EXPECT_NE(std::string::npos, out.find("cannot write the picture to " + c.path + ": " + c.why)) << out;
     }

@@ -24,6 +24,7 @@ struct DayOptions {
     std::vector<std::string> vecSet;
     std::vector<std::string> vecCompare;
     std::string strSvg;
+    bool bForce = false;
     bool bTraffic = false;
     int nPowerCuts = 0;
     unsigned nSeed = 1;
@@ -65,6 +66,8 @@ CommandRun setup(CLI::App& p_objSub)
     p_objSub.add_option("--from", p->strFrom, "time of day the run starts at (HH:MM)")->capture_default_str();
     p_objSub.add_option("--set", p->vecSet, "KEY=VALUE for the run, on the rules of set, in every user scheme");
     p_objSub.add_option("--compare", p->vecCompare, "KEY=VALUE of a second run drawn under the first");
+    // The settings' refusals name --force, as set's do; here it holds for both runs.
+    p_objSub.add_flag("--force", p->bForce, "send values of --set and --compare the adjusted style does not allow");
     p_objSub.add_option("--svg", p->strSvg, "write the picture to FILE");
     p_objSub.add_flag("--traffic", p->bTraffic,
                       "host traffic at a bounded rate: sets, flushes, scheme and mode changes");
@@ -79,6 +82,7 @@ CommandRun setup(CLI::App& p_objSub)
         stPlan.nDays = p->nDays;
         stPlan.nFromSecond = optFrom->first * 3600 + optFrom->second * 60;
         stPlan.vecSettings = p->vecSet;
+        stPlan.bForce = p->bForce;
         const Profile& objProfile = p_objContext.profile();
         objProfile.requireChannel(p_objContext.channel());
         const std::string& strRoot = p_objContext.options().strRoot;

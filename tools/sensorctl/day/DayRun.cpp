@@ -82,7 +82,7 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
         c.setParamScheme(s);
         if (!vecAssignments.empty()) {
             const nlohmann::json jAnswer =
-                setParameters(*m_pSession, m_nChannel, objStyle, vecAssignments, false, false);
+                setParameters(*m_pSession, m_nChannel, objStyle, vecAssignments, p_stPlan.bForce, false);
             if (!jAnswer["ok"].get<bool>())
                 throw failure("the settings could not be applied to scheme " + std::to_string(s) + ": " +
                               jAnswer.dump());

@@ -20,6 +20,7 @@ struct DayPlan {
     int nDays = 1;
     int nFromSecond = 0;                   // second of the first day the run starts at
     std::vector<std::string> vecSettings;  // KEY=VALUE, on the rules of set, applied to every user scheme
+    bool bForce = false;                   // as set --force: values the adjusted style does not allow are sent
 };
 
 // The keys that decide the day, as row 0 holds them after the settings.
