@@ -3,7 +3,7 @@
 # against the XSD, bad input and persistence across a restart, and every captured request of five real clients
 # replayed with its answer checked against the XSD (both skipped, saying so, where those files are absent);
 # GetOptions against `sensorctl list` on the same root; Debian's libonvif through its C API; onvif-util finding
-# the camera by WS-Discovery in a network namespace of its own; npm onvif. About a minute after the build (npm ci fetches onvif once).
+# the camera by WS-Discovery in a network namespace of its own, the README's session among them; npm onvif. About a minute after the build (npm ci fetches onvif once).
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror
 cmake --build build -j"$jobs" --target sensorctl
 export SENSORCTL="$PWD/build/sensorctl"

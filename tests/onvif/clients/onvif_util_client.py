@@ -1,12 +1,14 @@
 """Debian's onvif-util, which always finds a camera by WS-Discovery first, against `sensorctl serve --discovery` on
 every shipped profile's channels, in a network namespace of its own with only the loopback (so that the probe's
-multicast reaches nothing else): brightness and contrast set through its shell and checked in the controller."""
+multicast reaches nothing else): brightness and contrast set through its shell and checked in the controller; and the README's session, as written."""
+import json
 import os
 import re
 import socket
 import subprocess
 import sys
 import tempfile
+import urllib.request
 
 import onvif_rig as rig
 
@@ -21,7 +23,9 @@ def in_namespace():
                      ["ip", "route", "add", "224.0.0.0/4", "dev", "lo"],
                      ["ip", "link", "add", "other0", "type", "veth", "peer", "name", "other1"],
                      ["ip", "addr", "add", OTHER_ADDRESS + "/24", "dev", "other0"],
-                     ["ip", "link", "set", "other0", "up"], ["ip", "link", "set", "other1", "up"]):
+                     ["ip", "link", "set", "other0", "up"], ["ip", "link", "set", "other1", "up"],
+                     # The README's address, on the loopback as docs/onvif.md sets it up.
+                     ["ip", "addr", "add", README_ADDRESS + "/32", "dev", "lo"]):
             subprocess.run(step, check=True)
         return False
     unshare = ["unshare", "--net"] if os.geteuid() == 0 else ["unshare", "--map-root-user", "--net"]
@@ -30,6 +34,7 @@ def in_namespace():
 
 
 OTHER_ADDRESS = "192.0.2.2"
+README_ADDRESS = "192.0.2.10"
 PROBE = os.path.join(rig.TOP, "tests/data/onvif/captures/onvif-util/00-discovery-probe-1.xml")
 
 
@@ -52,8 +57,36 @@ def shell(serve, lines):
     return run.returncode, run.stdout
 
 
+def readme_session():
+    """The README's onvif-util session, its commands run as written (sensorctl being the one built) in a directory
+    of their own: serve's three lines and onvif-util's output are the README's, and the brightness it set is the
+    controller's."""
+    with open(os.path.join(rig.TOP, "README.md")) as f:
+        section = f.read().split("\n## ONVIF\n", 1)[1].split("\n## ", 1)[0]
+    blocks = [block.split("\n") for block in re.findall(r"```console\n(.*?)\n```", section, re.S)]
+    (users, serve_line, *serve_shows), (client_line, *client_shows) = blocks
+    work = tempfile.mkdtemp(prefix="onvif-readme-")
+    subprocess.run(["sh", "-c", users[2:]], cwd=work, check=True)
+    serve = subprocess.Popen(["sh", "-c", "exec " + serve_line[2:].replace("build/sensorctl", rig.SENSORCTL, 1)], cwd=work,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        shown = [serve.stdout.readline().rstrip("\n"), serve.stdout.readline().rstrip("\n"), serve.stderr.readline().rstrip("\n")]
+        checks.equal(serve_shows, shown, "README: serve's lines")
+        run = subprocess.run(["sh", "-c", client_line[2:]], cwd=work, capture_output=True, text=True, timeout=60)
+        checks.equal([line.rstrip() for line in client_shows], [line.rstrip() for line in run.stdout.rstrip("\n").split("\n")],
+                     "README: onvif-util's session")
+        brightness = re.search(r"set brightness (\d+)", client_line).group(1)
+        with urllib.request.urlopen(shown[0] + "api/params?ch=1", timeout=10) as answer:
+            values = {p["key"]: p["value"] for p in json.load(answer)}
+        checks.equal(int(brightness), values.get(34), "README: the brightness it set is the controller's")
+    finally:
+        serve.terminate()
+        serve.wait(timeout=20)
+
+
 def main():
     in_namespace()
+    readme_session()
     top = tempfile.mkdtemp(prefix="onvif-util-")
     users = rig.users_file(top)
     for profile in rig.profiles():
