@@ -1,6 +1,7 @@
 """Debian's onvif-util, which always finds a camera by WS-Discovery first, against `sensorctl serve --discovery` on
 every shipped profile's channels, in a network namespace of its own with only the loopback (so that the probe's
-multicast reaches nothing else): brightness and contrast set through its shell and checked in the controller; and the README's session, as written."""
+multicast reaches nothing else): brightness and contrast set through its shell and checked in the controller; and
+the README's session, as written."""
 import json
 import os
 import re
