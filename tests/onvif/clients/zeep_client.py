@@ -225,6 +225,21 @@ def persistence(users, top):
                      "after a restart: the saved sets survive, the unsaved one does not")
 
 
+def clock_follows_time(top):
+    """GetSystemDateAndTime is the simulated clock `--time` sets: a time of day hours from the real one, running
+    from there."""
+    local = time.localtime(time.time() + 6 * 3600)
+    hour, minute = local.tm_hour, local.tm_min
+    with rig.Serve("plain", os.path.join(top, "clock-root"), extra=["--time", f"{hour:02d}:{minute:02d}"]) as serve:
+        now = services(serve)["device"].GetSystemDateAndTime().LocalDateTime.Time
+        shown = now.Hour * 60 + now.Minute
+        checks.true(shown - (hour * 60 + minute) in (0, 1), f"the camera's clock is --time's {hour:02d}:{minute:02d}, "
+                    f"not {now.Hour:02d}:{now.Minute:02d}")
+        clock = serve.api("/api/status?ch=1")["sim_clock"]
+        checks.equal((True, 1), (clock["hour"] * 60 + clock["minute"] - (hour * 60 + minute) in (0, 1), clock["speed"]),
+                     f"the page's clock starts at --time and runs ({clock})")
+
+
 def main():
     top = tempfile.mkdtemp(prefix="onvif-zeep-")
     users = rig.users_file(top)
@@ -237,6 +252,7 @@ def main():
             if profile == "plain":
                 bad_http_input(serve)
     persistence(users, top)
+    clock_follows_time(top)
     print(f"zeep: {XSD.count} answers validated against the XSD")
     checks.true(XSD.count > 0, "answers were validated")
     return checks.finish()

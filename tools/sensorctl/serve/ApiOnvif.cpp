@@ -1,7 +1,6 @@
 // POST /onvif/device_service, /onvif/media_service and /onvif/imaging_service: the ONVIF services beside the
 // page, on the same session, so that a change made over ONVIF shows on the page at its next poll.
 #include <chrono>
-#include <cmath>
 #include <ctime>
 
 #include "OnvifRoutes.h"
@@ -17,12 +16,12 @@ double cameraNow(const SimClock& p_objClock)
     struct tm stLocal {};
     localtime_r(&nReal, &stLocal);
     const double fRealOfDay = stLocal.tm_hour * 3600 + stLocal.tm_min * 60 + stLocal.tm_sec + (fReal - nReal);
-    const SimClock::Reading stSim = p_objClock.now();
-    long nShift = std::lround(stSim.hour * 3600 + stSim.minute * 60 + stSim.second - fRealOfDay);
+    // Both with their fractions, so that the camera's seconds are the page's clock's.
+    double fShift = p_objClock.secondsNow() - fRealOfDay;
     // The simulated clock is a time of day: the nearest day to the real one is the camera's.
-    if (nShift >= 43200) nShift -= 86400;
-    if (nShift < -43200) nShift += 86400;
-    return fReal + nShift;
+    if (fShift >= 43200) fShift -= 86400;
+    if (fShift < -43200) fShift += 86400;
+    return fReal + fShift;
 }
 
 void addOnvifRoutes(HttpRoutes& p_objRoutes, onvif::OnvifService& p_objService)

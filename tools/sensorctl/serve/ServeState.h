@@ -12,16 +12,16 @@
 #include "HttpRoutes.h"
 #include "SimClock.h"
 #include "SwitchWatch.h"
-
-namespace sensorctl {
-class Session;
-}
+#include "core/Session.h"
 
 namespace sensorctl::serve {
 
 struct ServeState {
     ServeState(Session& p_objSession, int p_nChannels)
-        : objSession(p_objSession), nChannels(p_nChannels), objWatch(p_objSession, p_nChannels, objClock, objResetGuard)
+        : objSession(p_objSession),
+          nChannels(p_nChannels),
+          objClock(p_objSession.fixedClock()),
+          objWatch(p_objSession, p_nChannels, objClock, objResetGuard)
     {
     }
 

@@ -22,11 +22,16 @@ double timeScaleFor(int p_nSpeed)
 }
 }  // namespace
 
-SimClock::SimClock()
+SimClock::SimClock(std::optional<std::pair<int, int>> p_optStart)
 {
     const time_t nNow = time(nullptr);
     struct tm stLocal = {};
     localtime_r(&nNow, &stLocal);
+    if (p_optStart) {
+        stLocal.tm_hour = p_optStart->first;
+        stLocal.tm_min = p_optStart->second;
+        stLocal.tm_sec = 0;
+    }
     m_fBase = stLocal.tm_hour * 3600 + stLocal.tm_min * 60 + stLocal.tm_sec;
     m_objBaseTime = Steady::now();
     sim::setTime(stLocal.tm_hour, stLocal.tm_min);
@@ -63,6 +68,12 @@ void SimClock::set(int p_nHour, int p_nMinute, int p_nSpeed)
         sim::setTimeScale(timeScaleFor(p_nSpeed));
     }
     m_objWake.notify_all();
+}
+
+double SimClock::secondsNow() const
+{
+    std::lock_guard<std::mutex> objLock(m_objMutex);
+    return secondsOfDay();
 }
 
 SimClock::Reading SimClock::now() const

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace sensorctl::serve {
 
@@ -19,8 +21,9 @@ public:
         int speed;  // simulated seconds per real second; 0 = stopped
     };
 
-    // Starts at the machine's local time, at speed 1, and drives the simulated camera's clock from then on.
-    SimClock();
+    // Starts at p_optStart (hour, minute; `--time`) or else the machine's local time, at speed 1, and drives the
+    // simulated camera's clock from then on.
+    explicit SimClock(std::optional<std::pair<int, int>> p_optStart = std::nullopt);
     // Gives the simulated camera back its real clock and unscaled waits.
     ~SimClock();
     SimClock(const SimClock&) = delete;
@@ -29,6 +32,8 @@ public:
     // p_nHour 0..23, p_nMinute 0..59, p_nSpeed 0..kMaxSpeed (checked by the caller).
     void set(int p_nHour, int p_nMinute, int p_nSpeed);
     Reading now() const;
+    // The time of day in seconds, with their fraction.
+    double secondsNow() const;
 
 private:
     using Steady = std::chrono::steady_clock;
