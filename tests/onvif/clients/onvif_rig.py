@@ -85,6 +85,11 @@ class Serve:
         """The controller's current values of a channel: key -> value, as the page reads them."""
         return {p["key"]: p["value"] for p in self.api(f"/api/params?ch={channel}&all")}
 
+    def label(self, channel, key):
+        """The label of the item the controller holds for a key ("1/25" for the fixed shutter)."""
+        entry = next(p for p in self.api(f"/api/params?ch={channel}&all") if p["key"] == key)
+        return next(item["label"] for item in entry["items"] if item["index"] == entry["value"])
+
     def flash(self):
         """Every file of the camera's flash (the root) with a digest of its bytes."""
         out = {}

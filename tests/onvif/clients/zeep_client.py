@@ -1,6 +1,7 @@
 """Debian's python3-zeep, strict, on the ONVIF WSDL files: every Device, Media and Imaging operation on every
 shipped profile's channels, each change checked in the controller through the page's API, every answer
 validated against the XSD; the bad input a client can send over HTTP; persistence across a restart."""
+import json
 import os
 import sys
 import tempfile
@@ -103,6 +104,8 @@ def imaging(s, serve, profile, channel):
         read = img.GetImagingSettings(VideoSourceToken=token).Exposure
         checks.equal(("MANUAL", options.Exposure.ExposureTime.Max), (read.Mode, read.ExposureTime), f"{where}: manual exposure")
         checks.equal(1, serve.values(channel)[16], f"{where}: exposure mode manual in the controller")
+        checks.equal(f"1/{round(1e6 / options.Exposure.ExposureTime.Max)}", serve.label(channel, 50),
+                     f"{where}: the fixed shutter in the controller")
     # Out of range: refused, nothing changed.
     before = serve.values(channel)
     fault = fault_of(lambda: img.SetImagingSettings(VideoSourceToken=token, ImagingSettings={"Brightness": high + 1, "Contrast": low}))
@@ -154,6 +157,18 @@ def imaging(s, serve, profile, channel):
     status = serve.status(channel)
     checks.equal(("normal", 1), (status["mode"], status["scheme"]), f"{where}: a scheme preset makes the scheme current")
     checks.equal("Scheme_1", img.GetCurrentPreset(VideoSourceToken=token).token, f"{where}: current preset Scheme_1")
+    img.SetCurrentPreset(VideoSourceToken=token, PresetToken="Mode_Schedule")
+    checks.equal(("schedule", "Mode_Schedule"), (serve.status(channel)["mode"], img.GetCurrentPreset(VideoSourceToken=token).token),
+                 f"{where}: the Schedule preset is the scheme mode and the current preset")
+    # What the page chooses is what GetCurrentPreset answers: a scheme under the mode Normal, nothing for the
+    # factory row, a mode.
+    checks.equal(200, serve.post(f"/api/mode?ch={channel}", '{"mode": "normal"}', "application/json")[0], "mode normal")
+    for route, body, preset in (("/api/scheme", {"scheme": 3}, "Scheme_3"), ("/api/scheme", {"scheme": schemes}, None),
+                                ("/api/mode", {"mode": "daynight"}, "Mode_DayNight")):
+        status, _ = serve.post(f"{route}?ch={channel}", json.dumps(body), "application/json")
+        current = img.GetCurrentPreset(VideoSourceToken=token)
+        checks.equal((200, preset), (status, current.token if current is not None else None),
+                     f"{where}: the page's {body} is the current preset")
     img.SetCurrentPreset(VideoSourceToken=token, PresetToken="Scheme_0")
 
 

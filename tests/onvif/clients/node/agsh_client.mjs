@@ -76,6 +76,9 @@ async function channel(cam, server, profile, ch) {
         await call(cam, 'setImagingSettings', { token, exposure: { mode: 'MANUAL', exposureTime: time } });
         const values = await server.values(ch);
         equal(1, values[16], `${where}: manual exposure in the controller`);
+        const shutter = (await server.api(`/api/params?ch=${ch}&all`)).find((p) => p.key === 50);
+        equal(`1/${Math.round(1e6 / time)}`, shutter.items.find((item) => item.index === shutter.value).label,
+              `${where}: the fixed shutter in the controller`);
         const read = (await call(cam, 'getImagingSettings', { token })).exposure;
         equal(['MANUAL', time], [read.mode, read.exposureTime], `${where}: exposure reads back`);
     }
