@@ -1,5 +1,5 @@
 // WS-Discovery: a Probe is answered when its types are this camera's, whatever prefixes name them and in the
-// WS-Addressing version it was sent in; anything else gets no answer.
+// WS-Addressing version it was sent in; anything else gets no answer, and a flood no more than a budget.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -99,4 +99,29 @@ TEST(DiscoveryTest, TheEndpointIsStableAndAUuid)
     EXPECT_NE(endpointFor("plainIPC-A1"), endpointFor("domeSD-Z12"));
     EXPECT_TRUE(std::regex_match(
         endpointFor("x"), std::regex("urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+}
+
+TEST(DiscoveryTest, AnswersAreABudgetNotOnePerProbe)
+{
+    ProbeAnswerBudget objBudget;
+    const auto answered = [&objBudget](double p_fNow, int p_nProbes) {
+        int nAnswered = 0;
+        for (int i = 0; i < p_nProbes; ++i) nAnswered += objBudget.take(p_fNow) ? 1 : 0;
+        return nAnswered;
+    };
+    const struct {
+        double fNow;
+        int nProbes;
+        int nAnswered;
+        const char* szCase;
+    } aSteps[] = {
+        {1000.0, 100, 20, "a flood at once: the burst only"},
+        {1000.1, 100, 1, "a tenth of a second later: one more"},
+        {1000.05, 5, 0, "a clock stepping back gives nothing"},
+        {1002.1, 100, 20, "two seconds later: the burst again, no more"},
+        {5000.0, 100, 20, "after a long quiet: still only the burst"},
+        {5000.5, 3, 3, "then a VMS's few probes"},
+    };
+    for (const auto& stStep : aSteps)
+        EXPECT_EQ(stStep.nAnswered, answered(stStep.fNow, stStep.nProbes)) << stStep.szCase;
 }

@@ -1,7 +1,8 @@
 """Debian's onvif-util, which always finds a camera by WS-Discovery first, against `sensorctl serve --discovery` on
 every shipped profile's channels, in a network namespace of its own with only the loopback (so that the probe's
-multicast reaches nothing else): brightness and contrast set through its shell and checked in the controller; and
-the README's session, as written."""
+multicast reaches nothing else): brightness and contrast set through its shell and checked in the controller; a
+Probe to another address unanswered and a flood of Probes answered within a budget; and the README's session, as
+written."""
 import json
 import os
 import re
@@ -9,6 +10,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.request
 
 import onvif_rig as rig
@@ -50,6 +52,27 @@ def probe_answered(address):
             return len(s.recv(65536)) > 0
         except socket.timeout:
             return False
+
+
+def flood_answers(count):
+    """Answers to COUNT copies of the captured Probe sent to the group at once, and the seconds the sending took."""
+    with open(PROBE, "rb") as f:
+        text = f.read().split(b"\n", 1)[1]
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 << 20)
+        s.bind(("127.0.0.1", 0))
+        start = time.monotonic()
+        for _ in range(count):
+            s.sendto(text, ("239.255.255.250", 3702))
+        took = time.monotonic() - start
+        s.settimeout(1)
+        answers = 0
+        try:
+            while s.recv(65536):
+                answers += 1
+        except socket.timeout:
+            pass
+    return answers, took
 
 
 def shell(serve, lines):
@@ -96,6 +119,13 @@ def main():
             # addresses, or to the bound one directly, reveals nothing.
             for address in (OTHER_ADDRESS, "127.0.0.1"):
                 checks.true(not probe_answered(address), f"{profile}: a Probe sent to {address}:3702 unanswered")
+            if profile == rig.profiles()[0]:
+                # Each answer is seven times a small Probe and goes wherever the source says: a flood of Probes
+                # gets a budget of answers (a burst of 20, 10 a second after it), not one each.
+                answers, took = flood_answers(500)
+                checks.true(1 <= answers <= 20 + 10 * (took + 1) + 1,
+                            f"{profile}: 500 Probes at once got {answers} answers in {took:.2f} s, within the budget")
+                time.sleep(2.1)  # the budget full again for onvif-util's own Probes
             for channel in range(1, serve.channels() + 1):
                 where = f"{profile} channel {channel}"
                 before = serve.values(channel)

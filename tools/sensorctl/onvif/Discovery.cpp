@@ -2,6 +2,7 @@
 // it is written.
 #include "Discovery.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -38,6 +39,17 @@ bool typesMatch(const SoapElement* p_pTypes)
 }
 
 }  // namespace
+
+bool ProbeAnswerBudget::take(double p_fNow)
+{
+    if (m_bStarted && p_fNow > m_fLast)
+        m_fAnswers = std::min(kProbeAnswerBurst, m_fAnswers + (p_fNow - m_fLast) * kProbeAnswersPerSecond);
+    if (!m_bStarted || p_fNow > m_fLast) m_fLast = p_fNow;
+    m_bStarted = true;
+    if (m_fAnswers < 1) return false;
+    m_fAnswers -= 1;
+    return true;
+}
 
 std::string endpointFor(const std::string& p_strText)
 {

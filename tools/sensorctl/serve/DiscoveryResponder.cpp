@@ -1,5 +1,5 @@
-// One datagram at a time, each bounded by the SOAP gate's size; the thread wakes every 200 ms to see whether it
-// should end.
+// One datagram at a time, each bounded by the SOAP gate's size, the answers by their budget; the thread wakes
+// every 200 ms to see whether it should end.
 #include "DiscoveryResponder.h"
 
 #include <arpa/inet.h>
@@ -9,12 +9,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "onvif/SoapTree.h"
 
 namespace sensorctl::serve {
+
+namespace {
+bool isOneMachine(const sockaddr_in& p_stFrom)
+{
+    const uint32_t nAddress = ntohl(p_stFrom.sin_addr.s_addr);
+    return 0 != p_stFrom.sin_port && !IN_MULTICAST(nAddress) && INADDR_BROADCAST != nAddress && INADDR_ANY != nAddress;
+}
+}  // namespace
 
 DiscoveryResponder::DiscoveryResponder(onvif::DiscoveryFacts p_stFacts, std::string p_strInterface)
     : m_stFacts(std::move(p_stFacts)), m_strInterface(std::move(p_strInterface))
@@ -70,12 +79,14 @@ void DiscoveryResponder::answer()
         socklen_t nFromLen = sizeof(stFrom);
         const ssize_t nRead =
             recvfrom(m_nSocket, vecBuffer.data(), vecBuffer.size(), 0, reinterpret_cast<sockaddr*>(&stFrom), &nFromLen);
-        // A datagram larger than the gate takes is cut: it is no Probe of a real client.
-        if (nRead <= 0 || static_cast<std::size_t>(nRead) > onvif::kMaxSoapBytes) continue;
+        // A datagram larger than the gate takes is cut: it is no Probe of a real client. A source that is no
+        // single machine (a group, the broadcast or any address, port 0) is a forged one.
+        if (nRead <= 0 || static_cast<std::size_t>(nRead) > onvif::kMaxSoapBytes || !isOneMachine(stFrom)) continue;
         const std::string strAnswer =
             onvif::probeMatches(std::string(vecBuffer.data(), static_cast<std::size_t>(nRead)), m_stFacts,
                                 onvif::endpointFor(m_stFacts.strEndpoint + std::to_string(++m_nAnswered)));
-        if (strAnswer.empty()) continue;
+        const double fNow = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (strAnswer.empty() || !m_objBudget.take(fNow)) continue;
         sendto(m_nSocket, strAnswer.data(), strAnswer.size(), 0, reinterpret_cast<sockaddr*>(&stFrom), nFromLen);
     }
 }

@@ -29,6 +29,7 @@ private:
     std::atomic<bool> m_bQuit{false};
     std::thread m_objThread;
     unsigned m_nAnswered = 0;
+    onvif::ProbeAnswerBudget m_objBudget;
 };
 
 }  // namespace sensorctl::serve
