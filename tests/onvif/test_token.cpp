@@ -2,6 +2,7 @@
 // future, wrong and replayed tokens are refused; the users file is read only when private.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -182,6 +183,9 @@ TEST(UsersFileTest, OnlyAPrivateWellFormedFileIsRead)
         {"writable by others", "admin:secret\n", 0602, "writable by group or others"},
         {"writable by the group", "admin:secret\n", 0620, "writable by group or others"},
         {"beyond the size bound", "admin:" + std::string(kMaxUsersFileBytes, 'x') + "\n", 0600, "longer than"},
+        {"users after 20,000 blank lines", std::string(20000, '\n') + "admin:secret\nviewer:a:b\n", 0600, ""},
+        {"an empty password", "admin:secret\nguest:\n", 0600, "line 2: user guest has an empty password"},
+        {"a user named twice", "admin:secret\nadmin:other\n", 0600, "line 2: user admin is named a second time"},
     };
     for (const auto& stCase : aCases) {
         std::ofstream(strPath, std::ios::trunc) << stCase.strText;
@@ -197,6 +201,23 @@ TEST(UsersFileTest, OnlyAPrivateWellFormedFileIsRead)
             EXPECT_NE(std::string::npos, strError.find(stCase.szError)) << stCase.szCase << ": " << strError;
         }
     }
+}
+
+TEST(UsersFileTest, AFileOfAnotherUserIsRefused)
+{
+    if (0 != geteuid())
+        GTEST_SKIP() << "NOT JUDGED: only root can give a file to another user here; run the suite as root";
+    sensorctl::TempRoot objDir;
+    const std::string strPath = objDir.dir() + "/users";
+    std::ofstream(strPath) << "admin:secret\n";
+    ASSERT_EQ(0, chmod(strPath.c_str(), 0600));
+    std::string strError;
+    ASSERT_EQ(0, chown(strPath.c_str(), 65534, 65534));
+    EXPECT_FALSE(readUsers(strPath, strError).has_value());
+    EXPECT_NE(std::string::npos, strError.find("owned by another user (uid 65534)")) << strError;
+    // Root's own file is taken: root could change any file anyway.
+    ASSERT_EQ(0, chown(strPath.c_str(), 0, 0));
+    EXPECT_TRUE(readUsers(strPath, strError).has_value()) << strError;
 }
 
 TEST(UsersFileTest, AFifoOrADirectoryIsRefusedWithoutWaiting)

@@ -465,7 +465,7 @@ TEST(ServeLifecycle, OnvifUsersAreNeededBeyondLoopbackAndMustBePrivate)
         {{"serve", "--bind", "0.0.0.0", "--port", "0"},
          "ONVIF would answer the network without authentication; give --users FILE or bind to loopback"},
         {{"serve", "--port", "0", "--users", strShared}, "readable by group or others"},
-        {{"serve", "--port", "0", "--users", (objDir / "missing").string()}, "cannot be read"},
+        {{"serve", "--port", "0", "--users", (objDir / "missing").string()}, "does not exist"},
     };
     for (const Case& c : astCases) {
         const servetest::CommandResult stRun = servetest::runSensorctl(c.vecArgs);

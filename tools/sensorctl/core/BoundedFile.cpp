@@ -22,7 +22,8 @@ const char* fileKind(mode_t p_nMode)
 
 }  // namespace
 
-std::string readBoundedFile(const std::string& p_strPath, size_t p_nMaxSize, std::string& p_strText)
+std::string readBoundedFile(const std::string& p_strPath, size_t p_nMaxSize, std::string& p_strText,
+                            struct stat* p_pInfo)
 {
     p_strText.clear();
     const int fd = open(p_strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -59,6 +60,7 @@ std::string readBoundedFile(const std::string& p_strPath, size_t p_nMaxSize, std
             p_strText.swap(strText);
         }
     }
+    if (strProblem.empty() && nullptr != p_pInfo) *p_pInfo = st;
     close(fd);
     return strProblem;
 }

@@ -2,6 +2,7 @@
 #include "UsernameToken.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,54 +13,51 @@
 #include "Digest.h"
 #include "Namespaces.h"
 #include "core/BoundedFile.h"
+#include "core/VisibleText.h"
 
 namespace sensorctl::onvif {
 
 std::optional<Users> readUsers(const std::string& p_strPath, std::string& p_strError)
 {
-    struct stat stInfo {};
-    if (0 != stat(p_strPath.c_str(), &stInfo)) {
-        p_strError = "users file " + p_strPath + ": cannot be read";
-        return std::nullopt;
-    }
-    if (0 != (stInfo.st_mode & (S_IRGRP | S_IROTH))) {
-        p_strError =
-            "users file " + p_strPath +
-            ": readable by group or others; it holds passwords, so make it readable by its owner only (chmod 600)";
-        return std::nullopt;
-    }
-    if (0 != (stInfo.st_mode & (S_IWGRP | S_IWOTH))) {
-        p_strError = "users file " + p_strPath +
-                     ": writable by group or others, who could add a user of their own; make it its owner's only "
-                     "(chmod 600)";
-        return std::nullopt;
-    }
-    // Never blocks on a FIFO or a device, and never reads more than a users file holds.
+    // Never blocks on a FIFO or a device, and never reads more than a users file holds. The rights are those of
+    // the file that was read, not of whatever the path names after a swap.
     std::string strText;
-    const std::string strProblem = readBoundedFile(p_strPath, kMaxUsersFileBytes, strText);
-    if (!strProblem.empty()) {
-        p_strError = "users file " + p_strPath + ": " + strProblem;
+    struct stat stInfo {};
+    const std::string strProblem = readBoundedFile(p_strPath, kMaxUsersFileBytes, strText, &stInfo);
+    const auto refuse = [&](const std::string& p_strWhat) {
+        p_strError = "users file " + p_strPath + p_strWhat;
         return std::nullopt;
-    }
+    };
+    if (!strProblem.empty()) return refuse(": " + strProblem);
+    if (0 != (stInfo.st_mode & (S_IRGRP | S_IROTH)))
+        return refuse(
+            ": readable by group or others; it holds passwords, so make it readable by its owner only "
+            "(chmod 600)");
+    if (0 != (stInfo.st_mode & (S_IWGRP | S_IWOTH)))
+        return refuse(
+            ": writable by group or others, who could add a user of their own; make it its owner's only "
+            "(chmod 600)");
+    if (stInfo.st_uid != geteuid() && 0 != stInfo.st_uid)
+        return refuse(": owned by another user (uid " + std::to_string(stInfo.st_uid) +
+                      "), who could add a user of their own; it must be yours");
     std::istringstream objIn(strText);
     Users objUsers;
     std::string strLine;
     int nLine = 0;
-    while (std::getline(objIn, strLine) && nLine < 10000) {
+    while (std::getline(objIn, strLine)) {
         ++nLine;
         if (!strLine.empty() && '\r' == strLine.back()) strLine.pop_back();
         if (strLine.empty() || '#' == strLine[0]) continue;
+        const std::string strAt = " line " + std::to_string(nLine) + ": ";
         const std::size_t nColon = strLine.find(':');
-        if (std::string::npos == nColon || 0 == nColon) {
-            p_strError = "users file " + p_strPath + " line " + std::to_string(nLine) + ": not NAME:PASSWORD";
-            return std::nullopt;
-        }
-        objUsers.mapPasswords[strLine.substr(0, nColon)] = strLine.substr(nColon + 1);
+        if (std::string::npos == nColon || 0 == nColon) return refuse(strAt + "not NAME:PASSWORD");
+        const std::string strName = strLine.substr(0, nColon);
+        if (nColon + 1 == strLine.size())
+            return refuse(strAt + "user " + shownLine(strName) + " has an empty password, which anyone could give");
+        if (!objUsers.mapPasswords.emplace(strName, strLine.substr(nColon + 1)).second)
+            return refuse(strAt + "user " + shownLine(strName) + " is named a second time; which password holds?");
     }
-    if (objUsers.empty()) {
-        p_strError = "users file " + p_strPath + ": names no user";
-        return std::nullopt;
-    }
+    if (objUsers.empty()) return refuse(": names no user");
     return objUsers;
 }
 
