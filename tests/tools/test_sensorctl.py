@@ -233,6 +233,13 @@ class RefusalTest(ToolTest):
                 self.assertIn(message, r.err)
 
 
+    def test_a_zero_padded_value_is_decimal(self):
+        # A window typed as a clock shows it: 08 was refused as no number and 010 taken as eight.
+        self.assertEqual("KEY_SCHEME_START_HOUR=8: ok\nKEY_SCHEME_START_MIN=10: ok\nKEY_SCHEME_END_HOUR=9: ok\n",
+                         self.ok("set", "8001=08", "8002=010", "8003=09").out)
+        self.assertEqual([8, 10, 9], [saved(self.flash(SCHEME0), k) for k in (8001, 8002, 8003)])
+        self.assertEqual("KEY_BRIGHTNESS=16: ok\n", self.ok("set", "brightness=0x10").out)
+
     def test_comma_lists_in_get_and_set(self):
         r = self.ok("set", "brightness=70,contrast=40", "gamma=HighContrast")
         self.assertEqual("KEY_BRIGHTNESS=70: ok\nKEY_CONTRAST=40: ok\nKEY_GAMMA=2: ok\n", r.out)

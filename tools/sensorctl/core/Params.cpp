@@ -27,9 +27,13 @@ const char* const kSchemeModeNames[] = {"normal", "schedule", "daynight"};
 std::optional<long> parseNumber(const std::string& p_strText)
 {
     if (p_strText.empty()) return std::nullopt;
+    // Decimal as keys are, so that a zero-padded hour (08) is eight and 010 ten; 0x... is hexadecimal.
+    const size_t nSign = ('-' == p_strText[0] || '+' == p_strText[0]) ? 1 : 0;
+    const bool bHex = p_strText.size() > nSign + 1 && '0' == p_strText[nSign] &&
+                      ('x' == p_strText[nSign + 1] || 'X' == p_strText[nSign + 1]);
     char* pEnd = nullptr;
     errno = 0;
-    const long nValue = strtol(p_strText.c_str(), &pEnd, 0);
+    const long nValue = strtol(p_strText.c_str(), &pEnd, bHex ? 16 : 10);
     // The whole text, not up to a NUL inside it: "6\0""0" is no 6.
     if (0 != errno || p_strText.c_str() + p_strText.size() != pEnd || nValue < INT32_MIN || nValue > UINT32_MAX)
         return std::nullopt;
