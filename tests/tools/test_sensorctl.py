@@ -791,6 +791,34 @@ class ServeTest(ToolTest):
         self.assertEqual("", err)
 
 
+class RootInUseTest(ToolTest):
+    def test_a_root_a_running_serve_holds_is_refused_to_a_command_that_changes_it(self):
+        self.ok("set", "brightness=60")
+        before = read(self.flash(SCHEME0), binary=True)
+        proc = subprocess.Popen([SENSORCTL, "--root", self.root, "serve", "--port", "0"], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, env=self.env)
+        guard = threading.Timer(60, proc.kill)
+        guard.start()
+        try:
+            self.assertRegex(proc.stdout.readline(), r"^http://127\.0\.0\.1:\d+/$")
+            # The serve's camera would save its own scheme over this one's at its next Save.
+            r = self.sensorctl("set", "brightness=70")
+            self.assertEqual((EXIT_USAGE, ""), (r.code, r.out))
+            self.assertEqual("sensorctl: flash root %s is in use by another sensorctl (a serve, a shell or a command "
+                             "still running): two cameras on one flash would save over each other's schemes; stop it "
+                             "first or give another --root\n" % self.root, r.err)
+            self.assertEqual(before, read(self.flash(SCHEME0), binary=True))
+            # Reading beside it is harmless, and a day lives on a copy, as the page's own Day view does.
+            self.assertEqual("KEY_BRIGHTNESS=60\n", self.ok("get", "brightness").out)
+            self.assertIn("summary: day 1:", self.ok("day", "--curve", "clear").out)
+        finally:
+            proc.send_signal(signal.SIGTERM)
+            proc.communicate(timeout=60)
+            guard.cancel()
+        self.assertEqual(0, proc.returncode)
+        self.assertEqual("KEY_BRIGHTNESS=70: ok\n", self.ok("set", "brightness=70").out)
+
+
 class Terminal:
     """sensorctl on a pseudo-terminal: what it wrote, keys typed, and its end; killed if it outlives the test."""
 

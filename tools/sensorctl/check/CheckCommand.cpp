@@ -96,6 +96,6 @@ SENSORCTL_COMMAND({"check",
                    "conformance walk of a device profile on fresh flash roots: every key of the factory set of each "
                    "channel set to its allowed values, read back, followed to the ISP or the video module, saved and "
                    "brought up again; scheme files, windows, tabs and factory reset; PASS, WARN or FAIL with reasons",
-                   setup, CommandSpec::kOneShotOnly});
+                   setup, CommandSpec::kOneShotOnly, CommandSpec::kReadsFlash});
 
 }  // namespace sensorctl

@@ -40,6 +40,7 @@ CommandRun setup(CLI::App& p_objSub)
 
 }  // namespace
 
-SENSORCTL_COMMAND({"get", "the values of keys, as the controller answers them", setup});
+SENSORCTL_COMMAND({"get", "the values of keys, as the controller answers them", setup, CommandSpec::kEverywhere,
+                   CommandSpec::kReadsFlash});
 
 }  // namespace sensorctl

@@ -28,6 +28,7 @@ CommandRun setup(CLI::App& p_objSub)
 
 }  // namespace
 
-SENSORCTL_COMMAND({"lint", "check a device profile: FILE:LINE:COL: error|warning: TEXT", setup});
+SENSORCTL_COMMAND({"lint", "check a device profile: FILE:LINE:COL: error|warning: TEXT", setup,
+                   CommandSpec::kEverywhere, CommandSpec::kReadsFlash});
 
 }  // namespace sensorctl

@@ -110,6 +110,6 @@ CommandRun setup(CLI::App& p_objSub)
 SENSORCTL_COMMAND({"list",
                    "every key of the current scheme under the style's tabs: number, name, label, type, value, "
                    "range or items, default, flags",
-                   setup});
+                   setup, CommandSpec::kEverywhere, CommandSpec::kReadsFlash});
 
 }  // namespace sensorctl

@@ -54,6 +54,6 @@ CommandRun setup(CLI::App&)
 SENSORCTL_COMMAND({"status",
                    "the effective state: device, channel, scheme and mode, windows, day/night, the scheme "
                    "the sensor pass would choose now and why",
-                   setup});
+                   setup, CommandSpec::kEverywhere, CommandSpec::kReadsFlash});
 
 }  // namespace sensorctl

@@ -72,6 +72,6 @@ CommandRun setup(CLI::App& p_objSub)
 }  // namespace
 
 SENSORCTL_COMMAND({"style", "the channel's UI style document (adjusted, merged or base), or --diff of the stages",
-                   setup});
+                   setup, CommandSpec::kEverywhere, CommandSpec::kReadsFlash});
 
 }  // namespace sensorctl

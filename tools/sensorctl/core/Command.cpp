@@ -139,6 +139,9 @@ Session& Context::session()
         if (!optClock) throw usageError("--time " + m_stOptions.strTime + ": not a time HH:MM from 00:00 to 23:59");
     }
     m_pOwnSession = std::make_unique<Session>(objProfile, m_stOptions.strRoot, m_stOptions.bForceRoot);
+    // Before any camera comes up on it: the session has only checked or laid the root so far.
+    if (m_bHoldRoot && !m_pOwnSession->temporaryRoot())
+        m_pRootLock = std::make_unique<RootLock>(m_pOwnSession->root());
     m_pSession = m_pOwnSession.get();
     if (optClock) m_pSession->setClock(optClock->first, optClock->second);
     return *m_pSession;
@@ -199,7 +202,13 @@ CommandSet::CommandSet(CLI::App& p_objApp, bool p_bShell)
         if (p_bShell ? CommandSpec::kOneShotOnly == stSpec.eWhere : CommandSpec::kShellOnly == stSpec.eWhere) continue;
         CLI::App* pSub = p_objApp.add_subcommand(stSpec.strName, stSpec.strHelp);
         pSub->footer(commandFooter(stSpec.strName, p_bShell));
-        m_vecCommands.emplace_back(pSub, std::make_shared<CommandRun>(stSpec.fnSetup(*pSub)));
+        CommandRun fnRun = stSpec.fnSetup(*pSub);
+        if (CommandSpec::kChangesFlash == stSpec.eFlash)
+            fnRun = [fnRun](Context& p_objContext) {
+                p_objContext.holdRoot();
+                return fnRun(p_objContext);
+            };
+        m_vecCommands.emplace_back(pSub, std::make_shared<CommandRun>(std::move(fnRun)));
     }
 }
 

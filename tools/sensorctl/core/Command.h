@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ISensorController.h"
+#include "core/FlashRoot.h"
 #include "core/Profile.h"
 #include "core/Session.h"
 #include "core/Style.h"
@@ -60,12 +61,17 @@ public:
     // (reading the style queries the ISP's lists). A usage error when nothing matches.
     u32 key(const std::string& p_strText);
 
+    // The command run in this context may change the flash: a kept root is held from its session on.
+    void holdRoot() { m_bHoldRoot = true; }
+
     // Prints a JSON answer: indented for a one-shot command, one line per document in the shell.
     void printJson(const nlohmann::json& p_objAnswer) const;
 
 private:
     GlobalOptions m_stOptions;
     std::unique_ptr<Profile> m_pProfile;
+    bool m_bHoldRoot = false;
+    std::unique_ptr<RootLock> m_pRootLock;  // the user's --root, held until the session on it has ended
     std::unique_ptr<Session> m_pOwnSession;
     Session* m_pSession = nullptr;
     std::unique_ptr<Style> m_pStyle;
@@ -79,6 +85,9 @@ struct CommandSpec {
     // Adds the command's options and arguments to its subcommand and returns what runs it with them.
     std::function<CommandRun(CLI::App&)> fnSetup;
     enum Where { kEverywhere, kOneShotOnly, kShellOnly } eWhere = kEverywhere;
+    // A command that may change the flash holds a kept root for its process (see RootLock); one that only
+    // reads it (or works on a copy or roots of its own) runs beside a serve or shell on the same root.
+    enum Flash { kChangesFlash, kReadsFlash } eFlash = kChangesFlash;
 };
 
 void registerCommand(CommandSpec p_stSpec);

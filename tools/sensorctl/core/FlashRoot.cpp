@@ -1,6 +1,7 @@
 #include "core/FlashRoot.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,28 @@ void requireSafeRoot(const std::string& p_strRoot, bool p_bForce)
             throw usageError("flash root " + p_strRoot + ": its directory " + strFlash + " " + strWhy +
                              ": another user could plant links in it" + strTake);
     }
+}
+
+RootLock::RootLock(const std::string& p_strRoot)
+{
+    // The directory itself carries the lock: nothing is added to the flash tree. Not inherited by the
+    // host commands and the children serve starts.
+    m_nFd = open(p_strRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_nFd < 0) throw failure("cannot open the flash root " + p_strRoot + ": " + strerror(errno));
+    if (0 == flock(m_nFd, LOCK_EX | LOCK_NB)) return;
+    const int nError = errno;
+    close(m_nFd);
+    m_nFd = -1;
+    if (EWOULDBLOCK == nError)
+        throw usageError("flash root " + p_strRoot +
+                         " is in use by another sensorctl (a serve, a shell or a command still running): two cameras "
+                         "on one flash would save over each other's schemes; stop it first or give another --root");
+    throw failure("cannot lock the flash root " + p_strRoot + ": " + strerror(nError));
+}
+
+RootLock::~RootLock()
+{
+    if (m_nFd >= 0) close(m_nFd);
 }
 
 }  // namespace sensorctl

@@ -21,4 +21,18 @@ bool layingUnfinished(const std::string& p_strRoot);
 // the library's removals run as host commands, which follow links).
 void requireSafeRoot(const std::string& p_strRoot, bool p_bForce);
 
+// Holds a kept root for one process: two cameras on one flash would each save over the other's schemes, and a
+// change one of them acknowledged would be lost. A usage error while another process holds it; released when
+// the process ends, however it ends.
+class RootLock {
+public:
+    explicit RootLock(const std::string& p_strRoot);
+    ~RootLock();
+    RootLock(const RootLock&) = delete;
+    RootLock& operator=(const RootLock&) = delete;
+
+private:
+    int m_nFd = -1;
+};
+
 }  // namespace sensorctl

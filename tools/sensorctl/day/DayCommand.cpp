@@ -135,6 +135,6 @@ CommandRun setup(CLI::App& p_objSub)
 }  // namespace
 
 SENSORCTL_COMMAND({"day", "live simulated days under a light curve: the day/night, scheme and lights timeline", setup,
-                   CommandSpec::kOneShotOnly});
+                   CommandSpec::kOneShotOnly, CommandSpec::kReadsFlash});
 
 }  // namespace sensorctl
