@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "core/TempRoot.h"
 #include "day/DayRun.h"
+#include "day/DayWeek.h"
 #include "day/LightCurve.h"
 #include "ia_ioctrl.h"
 #include "sim/Sim.h"
@@ -291,18 +292,33 @@ struct ProfileCase {
     std::string curve;
 };
 
-std::vector<ProfileCase> profileCases()
+// Each channel of each shipped profile: profile name and channel.
+std::vector<std::pair<std::string, int>> shippedChannels()
 {
-    std::vector<ProfileCase> v;
+    std::vector<std::pair<std::string, int>> v;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(SENSOR_SOURCE_DIR) + "/devices"))
         if (entry.is_directory()) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const int channels = Profile::find(std::string(SENSOR_SOURCE_DIR) + "/devices/" + name).channelCount();
-        for (int ch = 1; ch <= channels; ++ch)
-            for (const std::string& curve : builtinCurveNames()) v.push_back({name, ch, curve});
+        for (int ch = 1; ch <= channels; ++ch) v.push_back({name, ch});
     }
+    return v;
+}
+
+std::string channelTestName(const std::pair<std::string, int>& channel)
+{
+    std::string name = channel.first + "_ch" + std::to_string(channel.second);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+std::vector<ProfileCase> profileCases()
+{
+    std::vector<ProfileCase> v;
+    for (const auto& channel : shippedChannels())
+        for (const std::string& curve : builtinCurveNames()) v.push_back({channel.first, channel.second, curve});
     return v;
 }
 
@@ -328,10 +344,34 @@ TEST_P(DayEveryProfileTest, SwitchesAsTheRulesGiveForTheChannelsKeys)
 
 INSTANTIATE_TEST_SUITE_P(Shipped, DayEveryProfileTest, ::testing::ValuesIn(profileCases()),
                          [](const ::testing::TestParamInfo<ProfileCase>& info) {
-                             std::string name = info.param.profile + "_ch" + std::to_string(info.param.channel) + "_" +
-                                                info.param.curve;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
+                             return channelTestName({info.param.profile, info.param.channel}) + "_" + info.param.curve;
+                         });
+
+// A short week with traffic and power cuts on every shipped channel: every acknowledged save is found on the
+// flash, no scheme file is torn, every boot comes up in the scheme the rules give.
+class DayWeekTest : public ::testing::TestWithParam<std::pair<std::string, int>> {};
+
+TEST_P(DayWeekTest, EveryAcknowledgedSaveSurvivesTheCuts)
+{
+    DayPlan plan;
+    plan.objCurve = loadCurve("streetlight");
+    plan.vecSettings = {"8000=2"};
+    const WeekPlan week{true, 3, 3};
+    WeekFigures figures;
+    runWeek(Profile::find(std::string(SENSOR_SOURCE_DIR) + "/devices/" + GetParam().first), "", GetParam().second, plan,
+            week, figures);
+    EXPECT_EQ(3, figures.nCuts);
+    EXPECT_EQ(3, figures.nBoots);
+    EXPECT_EQ(3, figures.nBootsRight);
+    EXPECT_LT(0, figures.nSavesAcknowledged);
+    EXPECT_EQ(figures.nSavesAcknowledged, figures.nSavesFound);
+    EXPECT_EQ(0, figures.nTornFiles);
+    EXPECT_EQ(std::vector<std::string>(), figures.vecProblems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, DayWeekTest, ::testing::ValuesIn(shippedChannels()),
+                         [](const ::testing::TestParamInfo<std::pair<std::string, int>>& info) {
+                             return channelTestName(info.param);
                          });
 
 // The tool's standard output and its wait status.

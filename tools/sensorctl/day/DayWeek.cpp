@@ -10,6 +10,7 @@
 namespace sensorctl {
 namespace {
 
+const long long kDay = 86400;
 // One host operation every this many simulated seconds at most, and at least.
 const int kTrafficGapLow = 20;
 const int kTrafficGapHigh = 180;
@@ -18,7 +19,8 @@ const int kCutWithinChanges = 14;
 // Saves tried to reach an armed cut before it is given up as unreachable.
 const int kMostSavesToCut = 200;
 const size_t kMostProblems = 20;
-// Image keys the traffic saves: keys of every profile's schemes that no other row shares.
+// Image keys the traffic saves, those of them the channel's schemes all hold: a thermal sensor has no
+// saturation, and a save of a key its row lacks is acknowledged without reaching the flash.
 const u32 kTrafficKeys[] = {KEY_BRIGHTNESS, KEY_CONTRAST, KEY_SATURATION};
 
 struct Random {
@@ -38,13 +40,23 @@ public:
     {
         const SchemeFiles objFiles = SchemeFiles::of(m_objRun.session(), m_objRun.timeline().nChannel);
         m_nSchemes = objFiles.count();
+        std::map<u32, int> mapHolders;
         for (int s = 0; s < m_nSchemes; ++s) {
             const std::vector<KeyVal> vecRecords = objFiles.records(s);
             m_vecRecordCounts.push_back(vecRecords.size());
             for (u32 nKey : kTrafficKeys)
                 for (const KeyVal& r : vecRecords)
-                    if (r.key == nKey) m_mapAllowed[{s, nKey}] = {static_cast<int>(r.value)};
+                    if (r.key == nKey) {
+                        m_mapAllowed[{s, nKey}] = {static_cast<int>(r.value)};
+                        ++mapHolders[nKey];
+                    }
         }
+        for (u32 nKey : kTrafficKeys)
+            if (mapHolders[nKey] == m_nSchemes) m_vecSavedKeys.push_back(nKey);
+        if (m_vecSavedKeys.empty())
+            throw failure(
+                "the schemes of this channel hold none of the keys the traffic saves (brightness, "
+                "contrast, saturation), so no save could be checked");
         for (int n = 0; n < p_stPlan.nPowerCuts; ++n)
             m_vecCuts.push_back(m_objRandom.between(m_objRun.now() + 1, m_objRun.end() - 3));
         std::sort(m_vecCuts.begin(), m_vecCuts.end());
@@ -84,7 +96,8 @@ private:
         int nScheme = -1;
         c.getParamScheme(nScheme);
         if (nScheme < 0 || nScheme >= m_nSchemes) return;  // the factory row is never saved
-        const u32 nKey = kTrafficKeys[m_objRandom.between(0, 2)];
+        const u32 nKey = m_vecSavedKeys[static_cast<size_t>(
+            m_objRandom.between(0, static_cast<long long>(m_vecSavedKeys.size()) - 1))];
         const int nValue = static_cast<int>(m_objRandom.between(0, 100));
         const int nSet = c.setParameter(static_cast<int>(nKey), nValue, true);
         const int nFlush = 0 == nSet ? c.flush() : -1;
@@ -155,12 +168,39 @@ private:
         }
     }
 
-    // The scheme the timeline's rules give now: the day/night state's in day/night mode, the window's in
+    // The day/night state of the first second after a boot, from the curve and the keys rather than asked of
+    // the simulated ISP: it starts afresh, so auto takes the state at once from the measured level.
+    int bootNight() const
+    {
+        const DayTimeline& t = m_objRun.timeline();
+        const DayKeys& k = t.stKeys;
+        const long long nNow = m_objRun.now();
+        const int nMinute = static_cast<int>(nNow % kDay / 60);
+        switch (k.nDnMode) {
+            case 1:
+                return 0;
+            case 2:
+                return 1;
+            case 3:
+                if (!k.bTimedWindow || k.nNightFrom == k.nDayFrom) return 0;
+                return k.nNightFrom < k.nDayFrom ? (nMinute >= k.nNightFrom && nMinute < k.nDayFrom)
+                                                 : (nMinute >= k.nNightFrom || nMinute < k.nDayFrom);
+            default:
+                break;
+        }
+        if (!k.bThresholds) return 0;
+        const int nSensitivity = k.nSensitivity >= 1 && k.nSensitivity <= 3 ? k.nSensitivity : 2;
+        const int nMeasured =
+            std::min(100, curveLevel(t.vecCurve, static_cast<int>(nNow % kDay)) * (2 + nSensitivity) / 4);
+        return nMeasured < k.nDayToNight ? 1 : 0;
+    }
+
+    // The scheme the timeline's rules give after a boot: the day/night state's in day/night mode, the window's in
     // schedule mode (the day/night state's outside every window in the LPR regime), else the first.
     int expectedScheme()
     {
         const DayKeys& k = m_objRun.timeline().stKeys;
-        const int nNight = sim::lightState(m_objRun.ispChannel()).nDayNight;
+        const int nNight = bootNight();
         if (2 == k.nSchemeMode) return nNight ? 1 : 0;
         if (1 != k.nSchemeMode) return 0;
         const int nWindow = m_objRun.windowScheme();
@@ -198,6 +238,7 @@ private:
     Random m_objRandom;
     int m_nSchemes = 0;
     std::vector<size_t> m_vecRecordCounts;
+    std::vector<u32> m_vecSavedKeys;
     std::map<std::pair<int, u32>, std::set<int>> m_mapAllowed;
     std::map<std::pair<int, u32>, int> m_mapPendingAcks;
     std::vector<long long> m_vecCuts;
