@@ -49,7 +49,7 @@ def load(directory, busy=False):
         with open(path) as f:
             data = json.load(f)
         context = context or data.get("context", {})
-        medians = {}
+        medians, repetitions = {}, {}
         for b in data.get("benchmarks", []):
             kind = b.get("run_type", "iteration")
             if kind == "aggregate" and b.get("aggregate_name") != "median":
@@ -63,7 +63,11 @@ def load(directory, busy=False):
                 medians[name] = b
             elif name not in medians:
                 runs[name] = b
+                repetitions.setdefault(name, []).append(b)
         runs.update(medians)
+        # A median row's iterations are the number of repetitions: counts over the whole run come from these.
+        for name, rows in repetitions.items():
+            runs[name]["repetition_runs"] = rows
     return runs, context
 
 
@@ -208,9 +212,12 @@ def main(directory, out_path):
     for rs, col in ((runs, "quiet"), (busy, "busy")):
         dbg = rs.get("BM_SetParameter/changed_debug_file_present")
         if dbg is not None and "debug_file_reads" in dbg:
-            reads = int(dbg["debug_file_reads"])
+            # Every repetition counts: a median of the reads would hide one repetition's read.
+            rows = dbg.get("repetition_runs", [dbg])
+            reads = sum(int(r.get("debug_file_reads", 0)) for r in rows)
+            sets = sum(int(r["iterations"]) for r in rows)
             lines.append("| debug file present, %s: no read of it while unchanged | %d reads in %d sets | | | | | | %s |"
-                         % (col, reads, dbg["iterations"], "yes" if 0 == reads else "**no**"))
+                         % (col, reads, sets, "yes" if 0 == reads else "**no**"))
     for name in sorted(runs, key=lambda n: (runs[n]["program"], n)):
         if name in explicit or name == LATENCY or floor_of(runs[name]) is None:
             continue

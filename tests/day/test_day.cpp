@@ -322,6 +322,11 @@ std::vector<ProfileCase> profileCases()
     return v;
 }
 
+void PrintTo(const ProfileCase& c, std::ostream* os)
+{
+    *os << c.profile << " ch" << c.channel << " " << c.curve;
+}
+
 class DayEveryProfileTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(DayEveryProfileTest, SwitchesAsTheRulesGiveForTheChannelsKeys)
