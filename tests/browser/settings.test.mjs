@@ -365,3 +365,24 @@ describe("the Day view", () => {
     await eventually(delay, (v) => v === 60, "the link sets the tried delay on the camera");
   });
 });
+
+describe("a server that stops under the page", () => {
+  test("the page says so above the status bar and beside a change, not in the browser's words", async () => {
+    const server = await startServer("plain");
+    const browser = await launchBrowser();
+    try {
+      const { page, errors } = await openPage(browser, server);
+      await page.click("#tabs button[data-key=image]");
+      assert.deepEqual(await server.stop(), { code: 0, signal: null });
+      await page.locator("#message.bad", { hasText: "sensorctl serve does not answer" }).waitFor();
+      assert.match(await page.getAttribute("#status", "class"), /\bstale\b/, "the status bar is no longer followed");
+      await page.locator(".param[data-key='34'] input").fill("70");
+      const refused = page.locator(".param[data-key='34'] .result.bad");
+      await refused.waitFor();
+      assert.equal(await refused.textContent(), "sensorctl serve does not answer: it has stopped, or this machine cannot reach it");
+      assert.deepEqual(errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+});

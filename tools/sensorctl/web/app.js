@@ -21,6 +21,8 @@ class ApiError extends Error {
   }
 }
 
+const kNoAnswer = "sensorctl serve does not answer: it has stopped, or this machine cannot reach it";
+
 async function api(method, path, body) {
   const sep = path.includes("?") ? "&" : "?";
   const url = path.startsWith("/api/sim/time") || path === "/api/device" ? path : `${path}${sep}ch=${state.channel}`;
@@ -28,7 +30,13 @@ async function api(method, path, body) {
   // The server takes a change only with the JSON type, which another site's page cannot send unasked.
   if (method !== "GET") init.headers["Content-Type"] = "application/json";
   if (body !== undefined) init.body = JSON.stringify(body);
-  const res = await fetch(url, init);
+  let res;
+  try {
+    res = await fetch(url, init);
+  } catch (e) {
+    // The browser's own words ("Failed to fetch") do not say that the camera's server is gone.
+    throw new Error(kNoAnswer);
+  }
   let data = null;
   try { data = await res.json(); } catch (e) { data = null; }
   if (!res.ok) throw new ApiError(res.status, data);
@@ -444,6 +452,7 @@ async function refreshPreview() {
 }
 
 let ticking = false;
+let unanswered = false;  // the last poll failed: said once, until one succeeds again
 async function tick() {
   if (ticking || document.hidden) return;
   ticking = true;
@@ -452,7 +461,14 @@ async function tick() {
     // Values also change from elsewhere (an ONVIF client, the controller's own rules): shown at the next poll.
     await loadValues();
     await refreshPreview();
-  } catch (e) { /* the next tick tries again; a stopped server shows as a stale status bar */ }
+    if (unanswered) say("sensorctl serve answers again.");
+    unanswered = false;
+  } catch (e) {
+    // The next tick tries again; until then the status bar is marked as no longer followed.
+    if (!unanswered) say(e.message, "bad");
+    unanswered = true;
+  }
+  $("#status").classList.toggle("stale", unanswered);
   ticking = false;
 }
 
