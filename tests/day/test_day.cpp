@@ -523,6 +523,12 @@ TEST(DayKeysShown, AChannelWithoutThresholdsShowsNoneAndSaysWhy)
     for (TiXmlElement* l = doc.RootElement()->FirstChildElement("g")->FirstChildElement("line"); l;
          l = l->NextSiblingElement("line"))
         EXPECT_EQ(nullptr, strstr(l->Attribute("class") ? l->Attribute("class") : "", "threshold"));
+    bool said = false;
+    for (TiXmlElement* e = doc.RootElement()->FirstChildElement("g")->FirstChildElement("text"); e;
+         e = e->NextSiblingElement("text"))
+        said = said || (e->Attribute("class") && std::string("no-thresholds") == e->Attribute("class") &&
+                        std::string("no thresholds") == e->GetText());
+    EXPECT_TRUE(said) << "the picture says the channel has no thresholds";
     const std::string text = runTool("day --device thermal --channel 2 --curve clear");
     EXPECT_NE(std::string::npos, text.find("auto, no thresholds, no delay, no timed window")) << text;
     EXPECT_NE(std::string::npos, text.find("schemes hold no thresholds, so its ISP has nothing to decide with"))

@@ -120,6 +120,9 @@ std::string oneRun(const DayTimeline& r, const std::string& p_strTitle, double p
     s += bandName(p_fTop + kCurveTop + 40, "light");
     s += "<path class=\"curve\" d=\"" + curvePath(r, a, p_fTop) +
          "\" fill=\"none\" stroke=\"#222\" stroke-width=\"1\"/>\n";
+    if (!k.bThresholds)
+        s += "<text class=\"no-thresholds\" x=\"" + num(kLeft + kWidth + 4) + "\" y=\"" + num(p_fTop + kCurveTop + 40) +
+             "\" font-size=\"10\" fill=\"#666\">no thresholds</text>\n";
     if (k.bThresholds) {
         s += threshold(a, p_fTop, k.nDayToNight, "threshold-night", "to night " + std::to_string(k.nDayToNight),
                        "#3d5a80");
