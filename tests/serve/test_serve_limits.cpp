@@ -80,6 +80,14 @@ TEST_F(ServeLimits, BodiesHeadersAndFramingAreRefusedWithinBoundedMemory)
          400, ""},
         {"a NUL after the JSON", putBrightness("Content-Length: 13\r\n", std::string(R"({"value":60})") + '\0'), 400,
          "NUL"},
+        {"a member named twice", putBrightness("Content-Length: 23\r\n", R"({"value":60,"value":61})"), 400,
+         "gives \\\"value\\\" more than once"},
+        {"a member named twice inside another",
+         putBrightness("Content-Length: 30\r\n", R"({"value":60,"x":{"a":1,"a":2}})"), 400,
+         "gives \\\"a\\\" more than once"},
+        {"?ch twice",
+         "PUT /api/params/34?ch=1&ch=1 HTTP/1.1\r\n" + kHost + kJson + "Content-Length: 12\r\n\r\n" + R"({"value":60})",
+         400, "?ch is given more than once"},
     };
     for (const Case& c : vecCases) {
         const std::string strAnswer = servetest::exchange(m_objServe.port(), c.strRequest);
@@ -146,9 +154,9 @@ TEST(ServeSlowClients, HoldNoThreadAndAreCutAtTheDeadline)
     for (int i = 0; i < 20; ++i) {
         const auto tStart = std::chrono::steady_clock::now();
         EXPECT_EQ(200, objServe.get("/api/status").status);
-        nSlowestMs = std::max<long>(nSlowestMs, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     std::chrono::steady_clock::now() - tStart)
-                                                     .count());
+        nSlowestMs = std::max<long>(
+            nSlowestMs,
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count());
     }
     // Before, twelve such clients held every worker and a request waited 24 s.
     EXPECT_LT(nSlowestMs, 2000) << "ms for a request beside the slow clients";

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 namespace sensorctl::serve {
 
@@ -25,9 +27,31 @@ bool readJsonObject(const HttpRequest& p_objReq, HttpResponse& p_objRes, json& p
         sendError(p_objRes, 400, "the body is not valid JSON (it holds a NUL byte)");
         return false;
     }
-    p_objOut = json::parse(p_objReq.strBody, nullptr, false);
+    // A member named twice is read as its last by this parser and as its first by others (a proxy, a script's
+    // check): like a header given twice, it is no request at all.
+    std::vector<std::set<std::string>> vecNames;  // of each object open around the parser
+    std::string strTwice;
+    bool bTwice = false;
+    const json::parser_callback_t fnNames = [&](int, json::parse_event_t p_eEvent, json& p_jParsed) {
+        if (json::parse_event_t::object_start == p_eEvent) {
+            vecNames.emplace_back();
+        } else if (json::parse_event_t::object_end == p_eEvent) {
+            if (!vecNames.empty()) vecNames.pop_back();
+        } else if (json::parse_event_t::key == p_eEvent && !vecNames.empty() && !bTwice) {
+            const std::string strName = p_jParsed.get<std::string>();
+            if (!vecNames.back().insert(strName).second) bTwice = true, strTwice = strName;
+        }
+        return true;
+    };
+    p_objOut = json::parse(p_objReq.strBody, fnNames, false);
     if (p_objOut.is_discarded()) {
         sendError(p_objRes, 400, "the body is not valid JSON");
+        return false;
+    }
+    if (bTwice) {
+        sendError(p_objRes, 400,
+                  "the body gives " + serve::quoted(strTwice) +
+                      " more than once: a server and a proxy could read it differently");
         return false;
     }
     if (!p_objOut.is_object()) {
@@ -89,6 +113,12 @@ std::string quoted(const std::string& p_strText)
 
 bool channelParam(const HttpRequest& p_objReq, HttpResponse& p_objRes, int p_nChannels, int& p_nChannel)
 {
+    std::size_t nGiven = 0;
+    for (const auto& stField : p_objReq.vecQuery) nGiven += "ch" == stField.first ? 1 : 0;
+    if (nGiven > 1) {
+        sendError(p_objRes, 400, "?ch is given more than once: a server and a proxy could read it differently");
+        return false;
+    }
     if (!p_objReq.hasParam("ch")) {
         p_nChannel = 1;
         return true;
