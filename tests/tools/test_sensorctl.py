@@ -581,6 +581,13 @@ class StatusTest(ToolTest):
 
 
 class ResetTest(ToolTest):
+    def test_the_demo_never_resets_a_kept_root(self):
+        self.ok("set", "brightness=77")
+        r = self.sensorctl("demo")
+        self.assertEqual((EXIT_USAGE, "", "sensorctl: demo lays a fresh flash root of its own (the tour ends with a "
+                                          "factory reset); --root is not used\n"), (r.code, r.out, r.err))
+        self.assertEqual("KEY_BRIGHTNESS=77\n", self.ok("get", "brightness").out)
+
     def test_factory_reset_needs_yes_and_brings_back_the_factory_values(self):
         self.ok("set", "mirror=2", "brightness=80")
         r = self.sensorctl("reset")

@@ -253,6 +253,11 @@ void styleSummary(Tour& p_objTour, Session& p_objSession, int p_nChannel)
 CommandRun setup(CLI::App&)
 {
     return [](Context& p_objContext) {
+        // The tour ends with a factory reset: on a kept root it would delete the user's saved schemes.
+        if (!p_objContext.options().strRoot.empty())
+            throw usageError(
+                "demo lays a fresh flash root of its own (the tour ends with a factory reset); --root is "
+                "not used");
         Tour objTour(p_objContext);
         Session& objSession = p_objContext.session();
         const int nChannel = p_objContext.channel();
@@ -276,7 +281,7 @@ CommandRun setup(CLI::App&)
 
 }  // namespace
 
-SENSORCTL_COMMAND({"demo", "a guided tour of the controller on the simulated camera", setup,
-                   CommandSpec::kOneShotOnly});
+SENSORCTL_COMMAND({"demo", "a guided tour of the controller on the simulated camera, on a fresh flash root of its own",
+                   setup, CommandSpec::kOneShotOnly});
 
 }  // namespace sensorctl
