@@ -1,4 +1,5 @@
-// The lens's focus motor: a target per channel, approached at a fixed speed in real time within the limits.
+// The lens's focus motor: a target per channel, approached at the motor's speed (or the fraction of it the
+// channel's moves were given) in real time within the limits.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,16 +18,20 @@ constexpr int kFocusPosition = 1552;
 
 using Steady = std::chrono::steady_clock;
 
+constexpr double kSlowestFraction = 0.01;
+
 struct Motion {
     double fFrom = 0;
     int nTarget = 0;
     Steady::time_point objStart;
+    double fSpeed = 1;  // fraction of the motor's speed
 };
 
 struct FocusModel {
     std::mutex lock;
     std::optional<sim::FocusMotor> optMotor;
     std::map<int, Motion> mapMotions;
+    std::map<int, double> mapSpeeds;  // the fraction a channel's next moves run at
 };
 
 FocusModel& model()
@@ -37,8 +42,8 @@ FocusModel& model()
 
 double positionNow(const sim::FocusMotor& p_stMotor, const Motion& p_stMotion, Steady::time_point p_objNow)
 {
-    const double fTravel =
-        std::chrono::duration<double>(p_objNow - p_stMotion.objStart).count() * std::max(1, p_stMotor.nStepsPerSecond);
+    const double fTravel = std::chrono::duration<double>(p_objNow - p_stMotion.objStart).count() *
+                           std::max(1, p_stMotor.nStepsPerSecond) * p_stMotion.fSpeed;
     const double fDistance = p_stMotion.nTarget - p_stMotion.fFrom;
     if (std::fabs(fDistance) <= fTravel) return p_stMotion.nTarget;
     return p_stMotion.fFrom + (fDistance > 0 ? fTravel : -fTravel);
@@ -68,6 +73,8 @@ void focusSet(int channel, int cmd, int value)
     stMotion.fFrom = fFrom;
     stMotion.nTarget = std::clamp(nTarget, stMotor.nNear, stMotor.nFar);
     stMotion.objStart = objNow;
+    const auto itSpeed = m.mapSpeeds.find(channel);
+    stMotion.fSpeed = itSpeed == m.mapSpeeds.end() ? 1.0 : itSpeed->second;
 }
 
 bool focusGet(int channel, int cmd, int& value)
@@ -98,6 +105,15 @@ void setFocusMotor(const FocusMotor& motor)
     std::lock_guard<std::mutex> guard(m.lock);
     m.optMotor = motor;
     m.mapMotions.clear();
+    m.mapSpeeds.clear();
+}
+
+void setFocusSpeed(int channel, double fraction)
+{
+    FocusModel& m = model();
+    std::lock_guard<std::mutex> guard(m.lock);
+    // A NaN is no fraction: it runs at full speed rather than never arriving.
+    m.mapSpeeds[channel] = std::isnan(fraction) ? 1.0 : std::clamp(fraction, kSlowestFraction, 1.0);
 }
 
 void clearFocusMotor()
@@ -106,6 +122,7 @@ void clearFocusMotor()
     std::lock_guard<std::mutex> guard(m.lock);
     m.optMotor.reset();
     m.mapMotions.clear();
+    m.mapSpeeds.clear();
 }
 
 FocusMotorState focusMotorState(int channel)

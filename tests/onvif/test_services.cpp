@@ -452,6 +452,32 @@ TEST(OnvifFocusTest, MovesRunTheMotorAndAFixedLensHasNoMoveOptions)
     const double fStopped = std::stod(textOf(waitIdle(), "Position"));
     EXPECT_GT(fStopped, 0.3);
     EXPECT_LT(fStopped, 1.0);
+    // A slower move runs the motor slower: at a tenth of its speed it cannot have gone further than a tenth of
+    // the full speed's travel in the time measured.
+    const struct {
+        const char* szMove;
+        double fSpeed;
+    } aSlow[] = {
+        {"<tt:Continuous><tt:Speed>-0.1</tt:Speed></tt:Continuous>", 0.1},
+        {"<tt:Absolute><tt:Position>0</tt:Position><tt:Speed>0.1</tt:Speed></tt:Absolute>", 0.1},
+        {"<tt:Relative><tt:Distance>-0.5</tt:Distance><tt:Speed>0.25</tt:Speed></tt:Relative>", 0.25},
+    };
+    for (const auto& stSlow : aSlow) {
+        const double fFrom = std::stod(textOf(waitIdle(), "Position"));
+        const auto objStart = std::chrono::steady_clock::now();
+        ok(objCamera, imaging("Move", std::string("<timg:Focus>") + stSlow.szMove + "</timg:Focus>"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const double fNow = std::stod(textOf(status(), "Position"));
+        const double fElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - objStart).count();
+        ok(objCamera, imaging("Stop", ""));
+        EXPECT_LT(fNow, fFrom) << stSlow.szMove << ": it moves";
+        EXPECT_LE(fFrom - fNow, fElapsed * stSlow.fSpeed * stMotor.nStepsPerSecond / onvif::kFocusFarSteps + 0.002)
+            << stSlow.szMove << ": from " << fFrom << " in " << fElapsed << " s";
+    }
+    const auto stTooFast = objCamera.post(OnvifCamera::envelope(imaging(
+        "Move", "<timg:Focus><tt:Absolute><tt:Position>0.5</tt:Position><tt:Speed>1.5</tt:Speed></tt:Absolute></timg:Focus>")));
+    EXPECT_EQ((std::vector<std::string>{"env:Sender", "ter:InvalidArgVal"}), faultCodes(stTooFast.strBody));
+
     // Moving turned automatic focus off in the ISP, as the controller's own focus steps do.
     EXPECT_EQ(1, sim::ispValue(objCamera.session().ispChannel(1), KEY_AUTO_FOCUS_MODE));
 

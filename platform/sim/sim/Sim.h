@@ -79,6 +79,8 @@ struct FocusMotorState {
     bool bMoving;
 };
 FocusMotorState focusMotorState(int channel);  // 0-based ISP channel; not moving when the motor is off
+// The fraction of the motor's speed (0.01..1) the channel's next focus moves run at; 1 until told otherwise.
+void setFocusSpeed(int channel, double fraction);
 
 // Beside the contract: ends one failure that ispFail injected, leaving values and other failures alone.
 void ispClearFail(int channel, int cmd, int opt);

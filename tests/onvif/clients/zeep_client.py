@@ -142,6 +142,14 @@ def imaging(s, serve, profile, channel):
         fault_of(lambda: img.Move(VideoSourceToken=token, Focus={"Relative": {"Distance": 1}}))  # refused or held
         time.sleep(0.1)
         checks.equal(1.0, img.GetStatus(VideoSourceToken=token).FocusStatus20.Position, f"{where}: no step past the limit")
+        # At half speed a fifth of the travel takes no less than 0.8 s.
+        began = time.monotonic()
+        img.Move(VideoSourceToken=token, Focus={"Absolute": {"Position": 0.8, "Speed": 0.5}})
+        while img.GetStatus(VideoSourceToken=token).FocusStatus20.MoveStatus == "MOVING" and time.monotonic() - began < 10:
+            time.sleep(0.02)
+        took = time.monotonic() - began
+        checks.true(took >= 0.8 * 0.9 and img.GetStatus(VideoSourceToken=token).FocusStatus20.Position == 0.8,
+                    f"{where}: a half-speed move runs at half speed ({took:.2f} s)")
     else:
         fault = fault_of(lambda: img.Move(VideoSourceToken=token, Focus={"Absolute": {"Position": 0.4}}))
         checks.true(fault is not None, f"{where}: a fixed lens refuses a move")

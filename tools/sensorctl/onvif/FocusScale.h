@@ -11,6 +11,8 @@ constexpr int kFocusNearSteps = 0;
 constexpr int kFocusFarSteps = 1000;
 // Steps per second: a full travel takes two seconds, long enough for a client to see MOVING.
 constexpr int kFocusStepsPerSecond = 500;
+// A move's Speed is the fraction of that speed it runs at, from this slowest one to 1 (the default).
+constexpr double kSlowestFocusSpeed = 0.01;
 
 inline int fractionToSteps(double p_fFraction)
 {

@@ -68,6 +68,13 @@ void focusTo(ISensorController& p_objController, int p_nSteps)
         throw FaultError{actionFailedFault("the lens did not take the focus move")};
 }
 
+// The optional Speed of an Absolute or Relative move, the default (full) speed without one.
+double speedOf(const SoapElement& p_objMove)
+{
+    const SoapElement* pSpeed = anyChild(p_objMove, "Speed");
+    return nullptr == pSpeed ? 1.0 : numberIn(*pSpeed, kSlowestFocusSpeed, 1);
+}
+
 }  // namespace
 
 std::string getMoveOptions(OnvifContext& p_objContext, const SoapElement& p_objRequest)
@@ -78,11 +85,11 @@ std::string getMoveOptions(OnvifContext& p_objContext, const SoapElement& p_objR
     if (hasMotorisedLens(p_objContext, nChannel)) {
         objOut.open("tt:Absolute");
         range(objOut, "tt:Position", 0, 1);
-        range(objOut, "tt:Speed", 0, 1);
+        range(objOut, "tt:Speed", kSlowestFocusSpeed, 1);
         objOut.close();
         objOut.open("tt:Relative");
         range(objOut, "tt:Distance", -1, 1);
-        range(objOut, "tt:Speed", 0, 1);
+        range(objOut, "tt:Speed", kSlowestFocusSpeed, 1);
         objOut.close();
         objOut.open("tt:Continuous");
         range(objOut, "tt:Speed", -1, 1);
@@ -96,15 +103,21 @@ std::string move(OnvifContext& p_objContext, const SoapElement& p_objRequest)
     const int nChannel = focusChannel(p_objContext, p_objRequest, true);
     ISensorController& objController = p_objContext.objSession.controller(nChannel);
     const SoapElement& objFocus = requireChild(p_objRequest, "Focus");
+    // The simulated lens runs a move at the speed it was given; the controller has no speed of its own for it.
+    const int nIsp = p_objContext.objSession.ispChannel(nChannel);
     if (const SoapElement* pAbsolute = anyChild(objFocus, "Absolute")) {
-        focusTo(objController, fractionToSteps(numberIn(requireChild(*pAbsolute, "Position"), 0, 1)));
+        const double fPosition = numberIn(requireChild(*pAbsolute, "Position"), 0, 1);
+        sim::setFocusSpeed(nIsp, speedOf(*pAbsolute));
+        focusTo(objController, fractionToSteps(fPosition));
     } else if (const SoapElement* pRelative = anyChild(objFocus, "Relative")) {
         const double fDistance = numberIn(requireChild(*pRelative, "Distance"), -1, 1);
+        sim::setFocusSpeed(nIsp, speedOf(*pRelative));
         const int nFrom = currentSteps(objController);
         focusTo(objController, std::clamp(nFrom + fractionToSteps(fDistance), kFocusNearSteps, kFocusFarSteps));
     } else if (const SoapElement* pContinuous = anyChild(objFocus, "Continuous")) {
-        // The motor runs toward its limit until Stop.
+        // The motor runs toward its limit until Stop, as fast as the speed's size says.
         const double fSpeed = numberIn(requireChild(*pContinuous, "Speed"), -1, 1);
+        sim::setFocusSpeed(nIsp, std::max(std::fabs(fSpeed), kSlowestFocusSpeed));
         if (0 == fSpeed)
             focusTo(objController, currentSteps(objController));
         else
