@@ -1007,6 +1007,9 @@ class OptionsTest(ToolTest):
             (["day", "--days", "40"], "sensorctl: --days 40: outside 1 to 31 (see sensorctl day --help)\n"),
             (["scheme", "1", "2", "3"],
              "sensorctl: The following arguments were not expected: 2 3 (see sensorctl scheme --help)\n"),
+            # Numbers with leading zeros are decimal: the parser read 010 as eight and refused 08 as no number.
+            (["scheme", "010"], "sensorctl: no scheme 10 (0 to 3, 4 for the factory set)\n"),
+            (["--channel", "08", "status"], "sensorctl: no channel 8 on device 'plain' (it has channel 1)\n"),
             (["get", "34", "--frob", "--bar"],
              "sensorctl: The following arguments were not expected: --frob --bar (see sensorctl get --help)\n"),
         ]
@@ -1014,6 +1017,8 @@ class OptionsTest(ToolTest):
             with self.subTest(args):
                 r = self.sensorctl(*args)
                 self.assertEqual((EXIT_USAGE, line), (r.code, r.err))
+        self.assertEqual("scheme 2\nISP command 34 option 0 now answers -8\n",
+                         self.ok("shell", stdin="scheme 02\nfail 34 --result -08\n").out)
         r = self.sensorctl("shell", stdin="dn dusk\ndebug x\nfail 34 -1 -7\nfail\n")
         self.assertEqual(["sensorctl: line 1: dn dusk: expected day or night (see dn --help)",
                           "sensorctl: line 2: debug x: not a number (see debug --help)",

@@ -3,6 +3,7 @@
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
+#include "core/ParseWords.h"
 
 namespace sensorctl {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 CommandRun setup(CLI::App& p_objSub)
 {
     auto pScheme = std::make_shared<int>(0);
-    CLI::Option* pGiven = p_objSub.add_option("N", *pScheme, "scheme to make current");
+    CLI::Option* pGiven = decimal(p_objSub.add_option("N", *pScheme, "scheme to make current"));
     return [pScheme, pGiven](Context& p_objContext) {
         ISensorController& objController = p_objContext.controller();
         int nCount = 0;

@@ -15,6 +15,7 @@
 #include "core/FlashPaths.h"
 #include "core/Keys.h"
 #include "core/Traffic.h"
+#include "core/ParseWords.h"
 #include "ia_ioctrl.h"
 
 namespace fs = std::filesystem;
@@ -129,9 +130,10 @@ CommandRun setupFail(CLI::App& p_objSub)
 {
     auto pOptions = std::make_shared<FailOptions>();
     p_objSub.add_option("CMD", pOptions->strCmd, "ISP command number, or a key whose command fails")->required();
-    p_objSub.add_option("--opt", pOptions->nOpt, "the option that fails (0 set, 1 get, ...)")->capture_default_str();
+    decimal(p_objSub.add_option("--opt", pOptions->nOpt, "the option that fails (0 set, 1 get, ...)"))
+        ->capture_default_str();
     CLI::Option* pResult =
-        p_objSub.add_option("--result", pOptions->nResult, "what the call answers")->capture_default_str();
+        decimal(p_objSub.add_option("--result", pOptions->nResult, "what the call answers"))->capture_default_str();
     p_objSub.add_flag("--clear", pOptions->bClear, "answer normally again (as the page's Clear)")->excludes(pResult);
     return [pOptions](Context& p_objContext) {
         p_objContext.controller();
@@ -161,7 +163,8 @@ CommandRun setupFail(CLI::App& p_objSub)
 CommandRun setupDebug(CLI::App& p_objSub)
 {
     auto pLevel = std::make_shared<int>(1);
-    p_objSub.add_option("LEVEL", *pLevel, "trace level of the debug file (below 0 silent ... 7 info)")->required();
+    decimal(p_objSub.add_option("LEVEL", *pLevel, "trace level of the debug file (below 0 silent ... 7 info)"))
+        ->required();
     return [pLevel](Context& p_objContext) {
         p_objContext.session();
         // As the camera writes its files: a link planted at the path, or on the way to it, is not written through.

@@ -6,6 +6,7 @@
 #include "core/ExitCodes.h"
 #include "core/Keys.h"
 #include "core/VisibleText.h"
+#include "core/ParseWords.h"
 
 namespace sensorctl {
 
@@ -101,7 +102,7 @@ void addGlobalOptions(CLI::App& p_objApp, GlobalOptions& p_stOptions)
     p_objApp.add_option(kGlobalOptions[kDevice].szNames, p_stOptions.strDevice, text(kDevice));
     p_objApp.add_option(kGlobalOptions[kRoot].szNames, p_stOptions.strRoot, text(kRoot));
     p_objApp.add_flag(kGlobalOptions[kForceRoot].szNames, p_stOptions.bForceRoot, text(kForceRoot));
-    p_objApp.add_option(kGlobalOptions[kChannel].szNames, p_stOptions.nChannel, text(kChannel));
+    decimal(p_objApp.add_option(kGlobalOptions[kChannel].szNames, p_stOptions.nChannel, text(kChannel)));
     p_objApp.add_option(kGlobalOptions[kTime].szNames, p_stOptions.strTime, text(kTime));
     p_objApp.add_flag(kGlobalOptions[kJson].szNames, p_stOptions.bJson, text(kJson));
     p_objApp.add_flag(kGlobalOptions[kVerbose].szNames, p_stOptions.bVerbose, text(kVerbose));

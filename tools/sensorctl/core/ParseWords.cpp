@@ -30,6 +30,18 @@ std::string choices(const std::string& p_strSet)
 
 }  // namespace
 
+CLI::Option* decimal(CLI::Option* p_pOption)
+{
+    // A transform runs before the option's checks (its range) and its conversion.
+    return p_pOption->transform(CLI::Validator(
+        [](std::string& p_strText) {
+            static const std::regex kPadded(R"(^([+-]?)0+([0-9]+)$)");
+            p_strText = std::regex_replace(p_strText, kPadded, "$1$2");
+            return std::string();
+        },
+        "", "decimal"));
+}
+
 std::string parseErrorWords(const CLI::ParseError& p_objError, const std::string& p_strCommand)
 {
     const std::string strWhat = p_objError.what();
@@ -43,7 +55,8 @@ std::string parseErrorWords(const CLI::ParseError& p_objError, const std::string
         const bool bOption = !p_strName.empty() && '-' == p_strName[0];
         return (bOption || p_strCommand.empty() ? p_strName : p_strCommand) + " " + p_strValue;
     };
-    if (std::regex_match(strWhat, objMatch, kConvert)) return typed(objMatch[1].str(), objMatch[2].str()) + ": not a number";
+    if (std::regex_match(strWhat, objMatch, kConvert))
+        return typed(objMatch[1].str(), objMatch[2].str()) + ": not a number";
     if (std::regex_match(strWhat, objMatch, kRange)) {
         const std::string strValue = objMatch[2].str();
         return typed(objMatch[1].str(), strValue) + ": " + (isNumber(strValue) ? "outside " : "not a number, ") +

@@ -12,4 +12,8 @@ namespace sensorctl {
 // its placeholder names; other refusals as the parser words them.
 std::string parseErrorWords(const CLI::ParseError& p_objError, const std::string& p_strCommand);
 
+// A number option read as the user writes numbers: 08 is eight and 010 ten, where the parser takes a leading 0
+// for octal (refusing 08, reading 010 as eight); 0x... stays hexadecimal. Returns the option.
+CLI::Option* decimal(CLI::Option* p_pOption);
+
 }  // namespace sensorctl

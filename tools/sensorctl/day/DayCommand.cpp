@@ -7,6 +7,7 @@
 #include "core/Command.h"
 #include "core/Console.h"
 #include "core/ExitCodes.h"
+#include "core/ParseWords.h"
 #include "day/DayReport.h"
 #include "day/DaySvg.h"
 #include "day/DayWeek.h"
@@ -62,7 +63,9 @@ CommandRun setup(CLI::App& p_objSub)
     for (const std::string& n : builtinCurveNames()) strNames += (strNames.empty() ? "" : "|") + n;
     p_objSub.add_option("--curve", p->strCurve, strNames + "|FILE.csv (rows HH:MM[:SS],LEVEL, 0 dark to 100 bright)")
         ->capture_default_str();
-    p_objSub.add_option("--days", p->nDays, "days to live")->capture_default_str()->check(CLI::Range(1, kMostDays));
+    decimal(p_objSub.add_option("--days", p->nDays, "days to live"))
+        ->capture_default_str()
+        ->check(CLI::Range(1, kMostDays));
     p_objSub.add_option("--from", p->strFrom, "time of day the run starts at (HH:MM)")->capture_default_str();
     p_objSub.add_option("--set", p->vecSet, "KEY=VALUE for the run, on the rules of set, in every user scheme");
     p_objSub.add_option("--compare", p->vecCompare, "KEY=VALUE of a second run drawn under the first");
@@ -71,9 +74,10 @@ CommandRun setup(CLI::App& p_objSub)
     p_objSub.add_option("--svg", p->strSvg, "write the picture to FILE");
     p_objSub.add_flag("--traffic", p->bTraffic,
                       "host traffic at a bounded rate: sets, flushes, scheme and mode changes");
-    p_objSub.add_option("--power-cuts", p->nPowerCuts, "power cuts at random moments, each followed by a boot")
+    decimal(p_objSub.add_option("--power-cuts", p->nPowerCuts, "power cuts at random moments, each followed by a boot"))
         ->check(CLI::Range(0, kMostPowerCuts));
-    p_objSub.add_option("--seed", p->nSeed, "seed of the traffic and the cuts' moments")->capture_default_str();
+    decimal(p_objSub.add_option("--seed", p->nSeed, "seed of the traffic and the cuts' moments"))
+        ->capture_default_str();
     return [p](Context& p_objContext) {
         const std::optional<std::pair<int, int>> optFrom = parseClock(p->strFrom);
         if (!optFrom) throw usageError("--from '" + p->strFrom + "' is no time of day: write HH:MM, 00:00 to 23:59");

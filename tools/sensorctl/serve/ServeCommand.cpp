@@ -14,6 +14,7 @@
 #include "core/Console.h"
 #include "core/ExitCodes.h"
 #include "core/Session.h"
+#include "core/ParseWords.h"
 #include "onvif/Discovery.h"
 #include "onvif/OnvifService.h"
 #include "onvif/Operations.h"
@@ -126,7 +127,7 @@ int run(Context& p_objContext, const ServeOptions& p_stOptions)
 CommandRun setup(CLI::App& p_objCommand)
 {
     auto pOptions = std::make_shared<ServeOptions>();
-    p_objCommand.add_option("--port", pOptions->nPort, "TCP port (0 picks a free one)")
+    decimal(p_objCommand.add_option("--port", pOptions->nPort, "TCP port (0 picks a free one)"))
         ->default_val(8080)
         ->check(CLI::Range(0, 65535));
     p_objCommand.add_option("--bind", pOptions->strBind, "address to listen on (loopback unless told)")
