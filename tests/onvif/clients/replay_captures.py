@@ -66,7 +66,9 @@ def send(serve, path, headers, body):
         connection.putheader(name, value)
     connection.endheaders(body.encode())
     answer = connection.getresponse()
-    result = answer.status, answer.getheader("Content-Type", ""), answer.read().decode()
+    # Read as it came: libonvif asks for gzip and cannot read it, so an answer must come uncompressed.
+    head = (answer.getheader("Content-Type", ""), answer.getheader("Content-Encoding"), answer.getheader("Content-Length"))
+    result = answer.status, head, answer.read().decode()
     connection.close()
     return result
 
@@ -133,8 +135,11 @@ def replay(serve, xsd, profile, channel):
             body = for_channel(rig.resign(captured, password, offset), channel)
             codes, why = expected_fault(run, operation, body, serve, channel, offset)
             before = serve.values(channel)
-            status, content_type, text = send(serve, path, headers, body)
-            checks.true(content_type.startswith("application/soap+xml"), f"{where}: a SOAP answer ({content_type})")
+            status, (content_type, encoding, length), text = send(serve, path, headers, body)
+            checks.true(content_type.startswith("application/soap+xml") and encoding is None and length is not None,
+                        f"{where}: a SOAP answer, uncompressed, of a stated length ({content_type}, {encoding}, {length})")
+            # npm onvif reads only plain decimals as numbers.
+            checks.equal([], re.findall(r">[-+]?[0-9.]+[eE][-+]?[0-9]+<", text), f"{where}: numbers as plain decimals")
             if codes is None:
                 checks.equal(200, status, f"{where}: answered ({' '.join(re.sub('<[^>]+>', ' ', text).split())[-160:]})")
                 if status == 200:
@@ -151,6 +156,9 @@ def replay(serve, xsd, profile, channel):
                     checks.equal(sent, {n: values[SET_KEYS[n]] for n in sent}, f"{where}: the set is the controller's")
                     sets["taken"] += 1
             else:
+                # Java and WCF clients fail on a prefix the fault does not declare itself.
+                checks.true(re.search(r"<(\w+:)?Fault\b[^>]*xmlns:ter=\"http://www.onvif.org/ver10/error\"", text),
+                            f"{where}: the fault declares ter itself")
                 checks.equal((codes, "reason"), (rig.fault_codes(text), "reason" if text.count("Text") else ""),
                              f"{where}: the fault of {why}")
                 if operation.startswith("Set"):
