@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "ImagingMap.h"
 #include "Operations.h"
@@ -93,13 +94,6 @@ void writeGroups(XmlOut& p_objOut, const ImagingChannel& p_objChannel, FieldWrit
     }
 }
 
-const SoapElement* findChild(const SoapElement& p_objParent, const std::string& p_strName)
-{
-    for (const SoapElement& objChild : p_objParent.vecChildren)
-        if (objChild.strName == p_strName) return &objChild;
-    return nullptr;
-}
-
 const ImagingField* fieldNamed(const std::string& p_strGroup, const std::string& p_strName)
 {
     for (const ImagingField& stField : imagingFields())
@@ -121,9 +115,11 @@ void settingsInvalid(const std::string& p_strReason)
 
 // One element of the request's settings: its key's new value, appended to p_vecAssignments.
 void assignment(const ImagingChannel& p_objChannel, const std::string& p_strGroup, const SoapElement& p_objElement,
-                std::vector<Assignment>& p_vecAssignments)
+                std::vector<Assignment>& p_vecAssignments, std::set<std::string>& p_setGiven)
 {
     const std::string strWhere = (p_strGroup.empty() ? "" : p_strGroup + "/") + p_objElement.strName;
+    // Two values for one field: which one holds would be a guess.
+    if (!p_setGiven.insert(strWhere).second) settingsInvalid(strWhere + " is given more than once");
     const ImagingField* pField = fieldNamed(p_strGroup, p_objElement.strName);
     if (!pField) settingsInvalid(strWhere + " is not a setting this camera takes over ONVIF");
     const StyleParam* pParam = p_objChannel.param(*pField);
@@ -194,16 +190,19 @@ std::string setImagingSettings(OnvifContext& p_objContext, const SoapElement& p_
 {
     const ImagingChannel objChannel = imagingChannel(p_objContext, p_objRequest);
     const SoapElement& objSettings = requireChild(p_objRequest, "ImagingSettings");
-    const SoapElement* pForce = findChild(p_objRequest, "ForcePersistence");
+    const SoapElement* pForce = onlyChild(p_objRequest, "ForcePersistence");
     const bool bPersist = pForce && ("true" == pForce->strText || "1" == pForce->strText);
     std::vector<Assignment> vecAssignments;
+    std::set<std::string> setGiven;
     for (const SoapElement& objElement : objSettings.vecChildren) {
         if (!isGroup(objElement.strName)) {
-            assignment(objChannel, "", objElement, vecAssignments);
+            assignment(objChannel, "", objElement, vecAssignments, setGiven);
             continue;
         }
+        if (!setGiven.insert(objElement.strName).second)
+            settingsInvalid(objElement.strName + " is given more than once");
         for (const SoapElement& objMember : objElement.vecChildren)
-            assignment(objChannel, objElement.strName, objMember, vecAssignments);
+            assignment(objChannel, objElement.strName, objMember, vecAssignments, setGiven);
     }
     const Style& objStyle = objChannel.objStyle;
     const nlohmann::json jSet =

@@ -55,10 +55,22 @@ int moduleField(const std::string& p_strText, const char* p_szName, int p_nDefau
     return nValue > 0 && nValue <= 100000 ? nValue : p_nDefault;
 }
 
+const SoapElement* onlyChild(const SoapElement& p_objParent, const std::string& p_strName)
+{
+    const SoapElement* pFound = nullptr;
+    for (const SoapElement& objChild : p_objParent.vecChildren) {
+        if (objChild.strName != p_strName) continue;
+        if (pFound)
+            throw FaultError{invalidArgValFault(p_objParent.strName + " gives its " + p_strName +
+                                                " element more than once; nothing was changed")};
+        pFound = &objChild;
+    }
+    return pFound;
+}
+
 const SoapElement& requireChild(const SoapElement& p_objParent, const std::string& p_strName)
 {
-    for (const SoapElement& objChild : p_objParent.vecChildren)
-        if (objChild.strName == p_strName) return objChild;
+    if (const SoapElement* pChild = onlyChild(p_objParent, p_strName)) return *pChild;
     throw FaultError{invalidArgsFault(p_objParent.strName + " lacks its " + p_strName + " element")};
 }
 

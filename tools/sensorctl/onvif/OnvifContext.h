@@ -48,7 +48,10 @@ int channelOfProfile(const OnvifContext& p_objContext, const std::string& p_strT
 // A module's detail or parameters field "(name=N)"; p_nDefault when absent or not a positive number.
 int moduleField(const std::string& p_strText, const char* p_szName, int p_nDefault);
 
-// The required child's text; throws a fault naming the missing element otherwise.
+// The child of that name, nullptr when there is none; a second one throws a fault: the request would say two
+// things, and a reader in front of the camera could act on the other one.
+const SoapElement* onlyChild(const SoapElement& p_objParent, const std::string& p_strName);
+// The required child (onlyChild); throws a fault naming the missing element otherwise.
 const SoapElement& requireChild(const SoapElement& p_objParent, const std::string& p_strName);
 
 }  // namespace sensorctl::onvif
