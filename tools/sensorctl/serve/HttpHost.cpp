@@ -136,8 +136,19 @@ struct HostCallbacks {
                               "the path is longer than " + std::to_string(HttpHost::kMaxPath) + " characters");
         const std::string strRouteMethod = "HEAD" == objReq.strMethod ? "GET" : objReq.strMethod;
         pExchange->pRoute = p_objHost.m_objRoutes.find(strRouteMethod, objReq.strPath, objReq.vecMatches);
-        if (nullptr == pExchange->pRoute)
-            return queueError(p_pConnection, 404, "no such path: " + serve::quoted(objReq.strPath));
+        if (nullptr == pExchange->pRoute) {
+            // A path that exists under another method (curl's GET of a POST route) is told which one it takes.
+            const std::vector<std::string> vecMethods = p_objHost.m_objRoutes.methodsFor(objReq.strPath);
+            if (vecMethods.empty())
+                return queueError(p_pConnection, 404, "no such path: " + serve::quoted(objReq.strPath));
+            std::string strAllow;
+            for (const std::string& strMethod : vecMethods) strAllow += (strAllow.empty() ? "" : ", ") + strMethod;
+            HttpResponse objRes;
+            sendError(objRes, 405,
+                      objReq.strMethod + " " + serve::quoted(objReq.strPath) + ": this path takes " + strAllow);
+            objRes.setHeader("Allow", strAllow);
+            return queue(p_pConnection, objRes);
+        }
         if (const Refusal stType = SiteGuard::checkBodyType(objReq, pExchange->pRoute->stOptions.eBody))
             return queueError(p_pConnection, stType.nStatus, stType.strMessage);
         if (const Refusal stFraming = framingRefusal(objReq, pExchange->pRoute->stOptions.nMaxBody))

@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 namespace sensorctl::serve {
 
 const std::string* HttpRequest::header(const std::string& p_strName) const
@@ -69,6 +71,16 @@ const HttpRoutes::Route* HttpRoutes::find(const std::string& p_strMethod, const 
         return &stRoute;
     }
     return nullptr;
+}
+
+std::vector<std::string> HttpRoutes::methodsFor(const std::string& p_strPath) const
+{
+    std::vector<std::string> vecMethods;
+    for (const Route& stRoute : m_vecRoutes)
+        if (std::find(vecMethods.begin(), vecMethods.end(), stRoute.strMethod) == vecMethods.end() &&
+            std::regex_match(p_strPath, stRoute.objPattern))
+            vecMethods.push_back(stRoute.strMethod);
+    return vecMethods;
 }
 
 }  // namespace sensorctl::serve

@@ -85,6 +85,9 @@ public:
     // p_vecMatches; nullptr when none does.
     const Route* find(const std::string& p_strMethod, const std::string& p_strPath,
                       std::vector<std::string>& p_vecMatches) const;
+    // The methods of the routes whose pattern matches the whole path, each once, in registration order: what a
+    // request with another method is told to use.
+    std::vector<std::string> methodsFor(const std::string& p_strPath) const;
 
 private:
     std::vector<Route> m_vecRoutes;
