@@ -750,6 +750,16 @@ class ShellTest(ToolTest):
             t.expect(b"sensorctl> ")
             t.type(b"quit\r")
             self.assertEqual(0, t.end(), t.seen)
+        # A history that is no regular file is left alone: reading a FIFO waited for a writer before the prompt.
+        fifo_home = os.path.join(self.scratch, "fifo-home")
+        os.mkdir(fifo_home)
+        os.mkfifo(os.path.join(fifo_home, ".sensorctl_history"))
+        with Terminal(self, ["--root", self.root, "shell"], env={"HOME": fifo_home}) as t:
+            t.expect(b"sensorctl> ")
+            t.type(b"get contrast\r")
+            t.expect(b"KEY_CONTRAST=50\r\nsensorctl> ")
+            t.type(b"quit\r")
+            self.assertEqual(0, t.end(), t.seen)
 
     def test_fail_clear_ends_an_injected_failure(self):
         r = self.sensorctl("shell", stdin="fail brightness\nset brightness=70\nfail brightness --clear\n"

@@ -2,6 +2,7 @@
 
 #include <editline/readline.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,12 +100,16 @@ char** complete(const char* p_szText, int p_nStart, int)
     return rl_completion_matches(p_szText, nextCandidate);
 }
 
-// The history file in the user's home, when the home is a directory this user may write.
+// The history file in the user's home, when the home is a directory this user may write and the file is a
+// regular one or none yet (the editor would wait on a FIFO or a device, reading and writing alike).
 std::string historyPath()
 {
     const char* szHome = getenv("HOME");
     if (nullptr == szHome || '\0' == *szHome || 0 != access(szHome, W_OK | X_OK)) return "";
-    return std::string(szHome) + "/" + kHistoryFile;
+    const std::string strPath = std::string(szHome) + "/" + kHistoryFile;
+    struct stat st;
+    if (0 == stat(strPath.c_str(), &st) && !S_ISREG(st.st_mode)) return "";
+    return strPath;
 }
 
 }  // namespace
