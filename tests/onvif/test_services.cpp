@@ -503,7 +503,8 @@ TEST(OnvifFocusTest, MovesRunTheMotorAndAFixedLensHasNoMoveOptions)
             << stSlow.szMove << ": from " << fFrom << " in " << fElapsed << " s";
     }
     const auto stTooFast = objCamera.post(OnvifCamera::envelope(imaging(
-        "Move", "<timg:Focus><tt:Absolute><tt:Position>0.5</tt:Position><tt:Speed>1.5</tt:Speed></tt:Absolute></timg:Focus>")));
+        "Move",
+        "<timg:Focus><tt:Absolute><tt:Position>0.5</tt:Position><tt:Speed>1.5</tt:Speed></tt:Absolute></timg:Focus>")));
     EXPECT_EQ((std::vector<std::string>{"env:Sender", "ter:InvalidArgVal"}), faultCodes(stTooFast.strBody));
 
     // Moving turned automatic focus off in the ISP, as the controller's own focus steps do.

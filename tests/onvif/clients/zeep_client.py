@@ -235,17 +235,21 @@ def bad_http_input(serve):
 
 
 def persistence(users, top):
-    root = os.path.join(top, "persist-root")
-    with rig.Serve("plain", root, users) as serve:
-        img = services(serve)["imaging"]
-        img.SetImagingSettings(VideoSourceToken="VideoSource_1", ImagingSettings={"Brightness": 21}, ForcePersistence=True)
-        img.SetImagingSettings(VideoSourceToken="VideoSource_1", ImagingSettings={"Contrast": 22}, ForcePersistence=True)
-        img.SetImagingSettings(VideoSourceToken="VideoSource_1", ImagingSettings={"Brightness": 33})
-        checks.equal(33, serve.values(1)[34], "an unsaved set is in force before the restart")
-    with rig.Serve("plain", root, users) as serve:
-        read = services(serve)["imaging"].GetImagingSettings(VideoSourceToken="VideoSource_1")
-        checks.equal((21, 22), (int(read.Brightness), int(read.Contrast)),
-                     "after a restart: the saved sets survive, the unsaved one does not")
+    """ForcePersistence survives a restart of serve on the same root, a set without it does not; on a channel of
+    each kind (the thermal profile's second channel keeps scheme files of its own)."""
+    for profile, channel in (("plain", 1), ("thermal", 2)):
+        root, token, where = os.path.join(top, f"persist-{profile}"), f"VideoSource_{channel}", f"{profile} channel {channel}"
+        with rig.Serve(profile, root, users) as serve:
+            img = services(serve)["imaging"]
+            img.SetImagingSettings(VideoSourceToken=token, ImagingSettings={"Brightness": 21}, ForcePersistence=True)
+            img.SetImagingSettings(VideoSourceToken=token, ImagingSettings={"Contrast": 22}, ForcePersistence=True)
+            img.SetImagingSettings(VideoSourceToken=token, ImagingSettings={"Brightness": 33})
+            checks.equal(33, serve.values(channel)[34], f"{where}: an unsaved set is in force before the restart")
+        with rig.Serve(profile, root, users) as serve:
+            read = services(serve)["imaging"].GetImagingSettings(VideoSourceToken=token)
+            checks.equal((21, 22), (int(read.Brightness), int(read.Contrast)),
+                         f"{where}: after a restart the saved sets survive, the unsaved one does not")
+            checks.equal((21, 22), (serve.values(channel)[34], serve.values(channel)[2353]), f"{where}: in the controller")
 
 
 def clock_follows_time(top):
