@@ -415,6 +415,52 @@ TEST(DaySettings, ARefusedValueNamesForceAndTheRunTakesIt)
     EXPECT_EQ(2, j["runs"][1]["keys"]["delay"]);
 }
 
+// A scheme's own setting (the page's unsaved values) holds in that scheme only, and --set's values go on top.
+TEST(DaySettings, ASchemeSettingHoldsInItsSchemeAndTriedValuesGoOnTop)
+{
+    const struct {
+        const char* args;
+        int dayToNight, delay;  // row 0's, as the run took them
+    } cases[] = {
+        {"--scheme-set 0:145=25", 25, 5},
+        {"--scheme-set 0:145=25 0:147=20 --set 147=60", 25, 60},
+        {"--scheme-set 1:145=25", 30, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const nlohmann::json j = nlohmann::json::parse(runTool(std::string("day --json ") + c.args));
+        EXPECT_EQ(c.dayToNight, j["keys"]["day_to_night"]);
+        EXPECT_EQ(c.delay, j["keys"]["delay"]);
+    }
+    const struct {
+        const char* arg;
+        const char* why;
+    } bad[] = {
+        {"145=25", "write N:KEY=VALUE"},
+        {"x:145=25", "write N:KEY=VALUE"},
+        {"0:", "write N:KEY=VALUE"},
+        {"9:145=25", "the channel's schemes are 0 to 3"},
+        {"0:9999=1", "9999"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.arg);
+        int status = -1;
+        const std::string out = runToolStatus(std::string("day --scheme-set ") + b.arg + " 2>&1", status);
+        EXPECT_TRUE(WIFEXITED(status) && 2 == WEXITSTATUS(status)) << status << out;
+        EXPECT_NE(std::string::npos, out.find(b.why)) << out;
+    }
+}
+
+// The run lives on a copy: a root not laid yet runs on the profile's own flash, and is not laid by the run.
+TEST(DaySettings, ARootNotLaidYetRunsOnTheProfileAndStaysUnlaid)
+{
+    TempRoot dir;
+    const std::string missing = dir.dir() + "/cam";
+    const nlohmann::json j = nlohmann::json::parse(runTool("--root " + missing + " day --json"));
+    EXPECT_EQ(30, j["keys"]["day_to_night"]);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 struct Band {
     long long from, to;
     int state;

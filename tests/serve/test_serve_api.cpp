@@ -301,9 +301,12 @@ TEST_F(ServeApi, BadInputIsRefusedWithAnErrorAndNeverReachesTheController)
 }
 
 // A day with a value to try runs beside the live camera, one at a time, and leaves the camera as it was.
-TEST_F(ServeApi, DayRunsOnACopyOneAtATime)
+TEST_F(ServeApi, DayRunsOnTheLiveSettingsOnACopyOneAtATime)
 {
     const std::vector<KeyVal> vecFileBefore = m_objServe.schemeFile(1, 0);
+    // Changed on the page and not saved: the camera as it is now, which the day takes, with the tried delay on top.
+    ASSERT_EQ(200, m_objServe.send("PUT", "/api/params/145", json{{"value", 25}}).status);
+    ASSERT_EQ(200, m_objServe.send("PUT", "/api/params/147", json{{"value", 20}}).status);
     const Answer stStart = m_objServe.send("POST", "/api/day", {{"curve", "storm"}, {"try", {{"147", 60}}}});
     ASSERT_EQ(202, stStart.status) << stStart.body.dump();
     EXPECT_EQ("running", stStart.body["state"]);
@@ -316,9 +319,13 @@ TEST_F(ServeApi, DayRunsOnACopyOneAtATime)
     }
     ASSERT_EQ("done", stRun.body["state"]) << stRun.body.dump();
     EXPECT_EQ(60, stRun.body["result"]["keys"]["delay"]);
+    EXPECT_EQ(25, stRun.body["result"]["keys"]["day_to_night"]) << "the unsaved threshold";
+    EXPECT_EQ((json{{"scheme", 0}, {"values", {{"145", 25}, {"147", 20}}}}), stRun.body["asked"]["unsaved"]);
     EXPECT_EQ("storm", stRun.body["result"]["curve"]);
     EXPECT_EQ(200, m_objServe.get("/api/day/picture.svg").status);
-    EXPECT_EQ(5, paramOf(m_objServe.get("/api/params"), 147)["value"]) << "the live delay is the profile's";
+    const Answer stLive = m_objServe.get("/api/params");
+    EXPECT_EQ(20, paramOf(stLive, 147)["value"]) << "the live delay is the session's, not the tried one";
+    EXPECT_EQ(25, paramOf(stLive, 145)["value"]);
     const std::vector<KeyVal> vecFileAfter = m_objServe.schemeFile(1, 0);
     ASSERT_EQ(vecFileBefore.size(), vecFileAfter.size());
     for (size_t i = 0; i < vecFileBefore.size(); ++i) EXPECT_EQ(vecFileBefore[i].value, vecFileAfter[i].value);

@@ -23,6 +23,7 @@ struct DayOptions {
     int nDays = 1;
     std::string strFrom = "00:00";
     std::vector<std::string> vecSet;
+    std::vector<std::string> vecSchemeSet;
     std::vector<std::string> vecCompare;
     std::string strSvg;
     bool bForce = false;
@@ -56,6 +57,19 @@ void writeSvg(const std::string& p_strFile, const std::string& p_strSvg)
                       (0 != nErr ? std::string(": ") + strerror(nErr) : std::string()));
 }
 
+// "N:KEY=VALUE" of --scheme-set.
+std::pair<int, std::string> schemeSetting(const std::string& p_strText)
+{
+    const size_t nColon = p_strText.find(':');
+    const std::string strScheme = p_strText.substr(0, nColon);
+    const bool bNumber = !strScheme.empty() && strScheme.size() <= 3 &&
+                         std::string::npos == strScheme.find_first_not_of("0123456789");
+    if (std::string::npos == nColon || !bNumber || nColon + 1 == p_strText.size())
+        throw usageError("--scheme-set '" + p_strText +
+                         "': write N:KEY=VALUE, the scheme's number, a colon and a setting (0:145=25)");
+    return {std::stoi(strScheme), p_strText.substr(nColon + 1)};
+}
+
 CommandRun setup(CLI::App& p_objSub)
 {
     auto p = std::make_shared<DayOptions>();
@@ -68,6 +82,8 @@ CommandRun setup(CLI::App& p_objSub)
         ->check(CLI::Range(1, kMostDays));
     p_objSub.add_option("--from", p->strFrom, "time of day the run starts at (HH:MM)")->capture_default_str();
     p_objSub.add_option("--set", p->vecSet, "KEY=VALUE for the run, on the rules of set, in every user scheme");
+    p_objSub.add_option("--scheme-set", p->vecSchemeSet,
+                        "N:KEY=VALUE for the run in scheme N only, before --set (the page passes its unsaved values so)");
     p_objSub.add_option("--compare", p->vecCompare, "KEY=VALUE of a second run drawn under the first");
     // The settings' refusals name --force, as set's do; here it holds for both runs.
     p_objSub.add_flag("--force", p->bForce, "send values of --set and --compare the adjusted style does not allow");
@@ -86,6 +102,7 @@ CommandRun setup(CLI::App& p_objSub)
         stPlan.nDays = p->nDays;
         stPlan.nFromSecond = optFrom->first * 3600 + optFrom->second * 60;
         stPlan.vecSettings = p->vecSet;
+        for (const std::string& strOne : p->vecSchemeSet) stPlan.vecSchemeSettings.push_back(schemeSetting(strOne));
         stPlan.bForce = p->bForce;
         const Profile& objProfile = p_objContext.profile();
         objProfile.requireChannel(p_objContext.channel());

@@ -46,7 +46,9 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
 {
     if (p_stPlan.objCurve.vecRows.empty()) throw usageError("the light curve has no rows");
     m_pRoot = std::make_unique<TempRoot>();
-    if (!p_strFromRoot.empty()) {
+    std::error_code ecExists;
+    // A root not laid yet is the profile's own flash, as an empty one is; the run never lays the user's.
+    if (!p_strFromRoot.empty() && fs::exists(p_strFromRoot, ecExists)) {
         std::error_code ec;
         fs::copy(p_strFromRoot, m_pRoot->dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
         if (ec) throw failure("cannot copy the flash root " + p_strFromRoot + ": " + ec.message());
@@ -67,6 +69,8 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
     m_objTimeline.nStart = p_stPlan.nFromSecond;
     m_objTimeline.nEnd = m_objTimeline.nStart + static_cast<long long>(p_stPlan.nDays) * kDay;
     m_objTimeline.vecSettings = p_stPlan.vecSettings;
+    for (const auto& stOne : p_stPlan.vecSchemeSettings)
+        m_objTimeline.vecSettings.push_back(std::to_string(stOne.first) + ":" + stOne.second);
 
     bringUp();
     ISensorController& c = controller();
@@ -74,15 +78,23 @@ DayRun::DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, in
     std::vector<Assignment> vecAssignments;
     for (const std::string& strText : p_stPlan.vecSettings)
         vecAssignments.push_back(parseAssignment(strText, objStyle));
+    const int nSchemes = SchemeFiles::of(*m_pSession, m_nChannel).count();
+    std::vector<std::vector<Assignment>> vecPerScheme(static_cast<size_t>(nSchemes));
+    for (const auto& stOne : p_stPlan.vecSchemeSettings) {
+        if (stOne.first < 0 || stOne.first >= nSchemes)
+            throw usageError("--scheme-set " + std::to_string(stOne.first) + ":" + stOne.second +
+                             ": the channel's schemes are 0 to " + std::to_string(nSchemes - 1));
+        vecPerScheme[static_cast<size_t>(stOne.first)].push_back(parseAssignment(stOne.second, objStyle));
+    }
 
     // Settings hold for the whole run, so every user scheme gets them; row 0 first, where the scheme mode lives.
-    const int nSchemes = SchemeFiles::of(*m_pSession, m_nChannel).count();
     DayKeys& k = m_objTimeline.stKeys;
     for (int s = 0; s < nSchemes; ++s) {
         c.setParamScheme(s);
-        if (!vecAssignments.empty()) {
+        for (const std::vector<Assignment>* pSet : {&vecPerScheme[static_cast<size_t>(s)], &vecAssignments}) {
+            if (pSet->empty()) continue;
             const nlohmann::json jAnswer =
-                setParameters(*m_pSession, m_nChannel, objStyle, vecAssignments, p_stPlan.bForce, false);
+                setParameters(*m_pSession, m_nChannel, objStyle, *pSet, p_stPlan.bForce, false);
             if (!jAnswer["ok"].get<bool>())
                 throw failure("the settings could not be applied to scheme " + std::to_string(s) + ": " +
                               jAnswer.dump());

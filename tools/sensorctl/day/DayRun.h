@@ -20,6 +20,9 @@ struct DayPlan {
     int nDays = 1;
     int nFromSecond = 0;                   // second of the first day the run starts at
     std::vector<std::string> vecSettings;  // KEY=VALUE, on the rules of set, applied to every user scheme
+    // (scheme, KEY=VALUE): applied to that scheme only, before vecSettings (a live session's unsaved values, on
+    // which the values to try are then set)
+    std::vector<std::pair<int, std::string>> vecSchemeSettings;
     bool bForce = false;                   // as set --force: values the adjusted style does not allow are sent
 };
 
@@ -74,7 +77,7 @@ struct DayTimeline {
 
 class DayRun {
 public:
-    // p_strFromRoot: a flash root to copy ("" lays the profile's own).
+    // p_strFromRoot: a flash root to copy ("", a missing or an empty one: the profile's own is laid).
     DayRun(const Profile& p_objProfile, const std::string& p_strFromRoot, int p_nChannel, const DayPlan& p_stPlan);
     ~DayRun();
     DayRun(const DayRun&) = delete;

@@ -22,6 +22,7 @@
 #include "JsonIo.h"
 #include "ServeState.h"
 #include "core/Params.h"
+#include "core/SchemeFiles.h"
 #include "core/Session.h"
 #include "core/Style.h"
 #include "core/TempRoot.h"
@@ -180,6 +181,24 @@ private:
     int m_nRun = 0;
 };
 
+// The live session's values of its current scheme that its file does not hold yet (set on the page, not saved):
+// the day runs on the camera as it is now, not only on what the flash holds.
+json unsavedValues(ServeState& p_objState, int p_nChannel, int& p_nScheme)
+{
+    ISensorController& objController = p_objState.objSession.controller(p_nChannel);
+    p_nScheme = 0;
+    objController.getParamScheme(p_nScheme);
+    const std::vector<KeyVal> vecSaved = SchemeFiles::of(p_objState.objSession, p_nChannel).records(p_nScheme);
+    json jUnsaved = json::object();
+    for (const KeyVal& stLive : currentRecords(objController)) {
+        const auto it = std::find_if(vecSaved.begin(), vecSaved.end(),
+                                     [&stLive](const KeyVal& stSaved) { return stSaved.key == stLive.key; });
+        if (vecSaved.end() == it || it->value != stLive.value)
+            jUnsaved[std::to_string(stLive.key)] = static_cast<int>(stLive.value);
+    }
+    return jUnsaved;
+}
+
 // The request's curve and tried values, checked as a set through the API is: keys of the channel's schemes,
 // values the adjusted style allows. Only the built-in curves: a request never names a file to read.
 bool readDayRequest(ServeState& p_objState, int p_nChannel, const json& p_jBody, HttpResponse& p_objRes,
@@ -241,7 +260,19 @@ bool readDayRequest(ServeState& p_objState, int p_nChannel, const json& p_jBody,
         p_vecArgs.push_back("--set");
         p_vecArgs.insert(p_vecArgs.end(), vecSet.begin(), vecSet.end());
     }
-    p_jAsked = {{"channel", p_nChannel}, {"curve", itCurve->get<std::string>()}, {"try", jTried}};
+    int nScheme = 0;
+    const json jUnsaved = unsavedValues(p_objState, p_nChannel, nScheme);
+    if (!jUnsaved.empty()) {
+        // The live camera took these (some with set --force), so the run takes them as they are.
+        p_vecArgs.push_back("--force");
+        p_vecArgs.push_back("--scheme-set");
+        for (auto it = jUnsaved.begin(); it != jUnsaved.end(); ++it)
+            p_vecArgs.push_back(std::to_string(nScheme) + ":" + it.key() + "=" + std::to_string(it->get<int>()));
+    }
+    p_jAsked = {{"channel", p_nChannel},
+                {"curve", itCurve->get<std::string>()},
+                {"try", jTried},
+                {"unsaved", {{"scheme", nScheme}, {"values", jUnsaved}}}};
     return true;
 }
 

@@ -393,8 +393,10 @@ $("#day-form").addEventListener("submit", async (ev) => {
       `${s.scheme_switches_per_day[0]} scheme switches${stay}.` + (s.warning ? ` Warning: ${s.warning}.` : "");
     dayTried = run.asked.try;
     $("#day-apply").hidden = Object.keys(dayTried).length === 0;
-    dayNote(`A day under the ${run.asked.curve} curve` +
-      (Object.keys(dayTried).length ? `, trying ${Object.entries(dayTried).map(([k, v]) => `${k}=${v}`).join(" ")}.` : ", with the saved settings."));
+    const unsaved = Object.entries(run.asked.unsaved.values).map(([k, v]) => `${k}=${v}`);
+    const base = unsaved.length ? `the current settings (scheme ${run.asked.unsaved.scheme}'s unsaved ${unsaved.join(" ")} included)` : "the saved settings";
+    dayNote(`A day under the ${run.asked.curve} curve, on ${base}` +
+      (Object.keys(dayTried).length ? `, trying ${Object.entries(dayTried).map(([k, v]) => `${k}=${v}`).join(" ")}.` : "."));
   } catch (e) { dayNote(e.message, true); }
   $("#day-run").disabled = false;
 });
