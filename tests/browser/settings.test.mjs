@@ -336,8 +336,10 @@ describe("the Day view", () => {
     assert.doesNotMatch(await page.textContent("#day-note"), /internal error/);
   });
 
-  test("a run draws the day on a copy; the live camera changes only through the link", async () => {
+  test("a run draws the day on a copy, with the camera's unsaved values; the live camera changes only through the link", async () => {
     const delayBefore = await delay();
+    // A threshold changed and not saved: the camera as it is now, which the run takes.
+    assert.equal((await server.api("PUT", "/api/params/145", { value: 25 })).status, 200);
     const fileBefore = readFileSync(schemeFile());
     assert.notEqual(delayBefore, 60);
     await page.selectOption("#day-curve", "storm");
@@ -351,6 +353,8 @@ describe("the Day view", () => {
     assert.equal(run.state, "done");
     assert.deepEqual(run.asked.try, { 147: 60 });
     assert.equal(run.result.keys.delay, 60, "the run lived with the tried delay");
+    assert.equal(run.result.keys.day_to_night, 25, "and the unsaved threshold");
+    await page.locator("#day-note", { hasText: "unsaved 145=25 included), trying 147=60." }).waitFor();
     const switches = run.result.summary.day_night_switches_per_day[0];
     assert.ok(switches > 0);
     await page.locator("#day-summary", { hasText: `${switches} day/night switches` }).waitFor();
