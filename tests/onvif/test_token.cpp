@@ -139,6 +139,31 @@ TEST(TokenTest, TheTokensRememberedAgainstReplayAreBounded)
     EXPECT_EQ("", check("n0", 0));
 }
 
+TEST(TokenTest, WrongPasswordsFromOneAddressAreThrottledThere)
+{
+    onvif_test::OnvifCamera objCamera("plain");
+    double fSteady = 100;
+    TokenChecker objChecker(admin(), [&fSteady] { return fSteady; });
+    const auto check = [&](const std::string& p_strPassword, const std::string& p_strClient) {
+        const std::string strHeader = objCamera.token("admin", p_strPassword);
+        return objChecker.check(readSoap(onvif_test::OnvifCamera::envelope("<x/>", strHeader)).vecHeaders,
+                                objCamera.fNow, p_strClient);
+    };
+    for (int i = 0; i < kMaxWrongPasswords; ++i) {
+        EXPECT_EQ("the user name or password is wrong", check("guess" + std::to_string(i), "192.0.2.7")) << i;
+        fSteady += 1;
+    }
+    // The guesser's next token is not checked, the right password included; the user still logs in elsewhere.
+    EXPECT_EQ("more than 10 wrong passwords from 192.0.2.7 within 60 s; try again in 50 s",
+              check("secret", "192.0.2.7"));
+    EXPECT_EQ("", check("secret", "192.0.2.8"));
+    fSteady += 49;
+    EXPECT_NE(std::string::npos, check("secret", "192.0.2.7").find("try again in 1 s"));
+    fSteady += 1;
+    EXPECT_EQ("", check("secret", "192.0.2.7"));
+    EXPECT_EQ("the user name or password is wrong", check("guess", "192.0.2.7"));
+}
+
 TEST(TokenTest, CreatedTimesInEveryFormClientsSend)
 {
     const struct {

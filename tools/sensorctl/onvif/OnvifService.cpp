@@ -33,7 +33,7 @@ OnvifAnswer OnvifService::notPost(const std::string& p_strMethod)
                 "env:Sender", {}, p_strMethod + " is not served here: the ONVIF services take SOAP requests by POST"})};
 }
 
-OnvifAnswer OnvifService::post(const std::string& p_strBody)
+OnvifAnswer OnvifService::post(const std::string& p_strBody, const std::string& p_strClient)
 {
     const SoapRequest stRequest = readSoap(p_strBody);
     switch (stRequest.eProblem) {
@@ -55,7 +55,7 @@ OnvifAnswer OnvifService::post(const std::string& p_strBody)
         return answerFault(unknownActionFault("no operation " + objBody.strName + " in namespace " +
                                               (objBody.strNs.empty() ? std::string("(none)") : objBody.strNs)));
     if (Access::kPreAuth != pOperation->eAccess && m_objTokens.enabled()) {
-        const std::string strRefusal = m_objTokens.check(stRequest.vecHeaders, m_objContext.fnCameraNow());
+        const std::string strRefusal = m_objTokens.check(stRequest.vecHeaders, m_objContext.fnCameraNow(), p_strClient);
         if (!strRefusal.empty()) return answerFault(notAuthorizedFault("Sender not Authorized: " + strRefusal));
     }
     try {

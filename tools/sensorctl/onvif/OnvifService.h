@@ -24,8 +24,8 @@ public:
     {
     }
 
-    // A POST to any of the service paths.
-    OnvifAnswer post(const std::string& p_strBody);
+    // A POST to any of the service paths; p_strClient: the address it came from.
+    OnvifAnswer post(const std::string& p_strBody, const std::string& p_strClient = "");
     // Any other method on a service path.
     static OnvifAnswer notPost(const std::string& p_strMethod);
 

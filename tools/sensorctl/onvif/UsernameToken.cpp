@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -145,7 +146,43 @@ std::string TokenChecker::takeOnce(const std::string& p_strToken, double p_fCrea
     return "";
 }
 
-std::string TokenChecker::check(const std::vector<SoapElement>& p_vecHeaders, double p_fCameraNow)
+std::string TokenChecker::guessingRefusal(const std::string& p_strClient, double p_fNow)
+{
+    std::lock_guard<std::mutex> objLock(m_objSeenGuard);
+    const auto it = m_mapGuesses.find(p_strClient);
+    if (it == m_mapGuesses.end()) return "";
+    const double fLeft = it->second.fWindowStart + kWrongPasswordWindowSeconds - p_fNow;
+    if (fLeft <= 0) {
+        m_mapGuesses.erase(it);
+        return "";
+    }
+    if (it->second.nWrong < kMaxWrongPasswords) return "";
+    return "more than " + std::to_string(kMaxWrongPasswords) + " wrong passwords from " +
+           (p_strClient.empty() ? std::string("this client") : p_strClient) + " within " +
+           std::to_string(static_cast<int>(kWrongPasswordWindowSeconds)) + " s; try again in " +
+           std::to_string(static_cast<int>(std::ceil(fLeft))) + " s";
+}
+
+void TokenChecker::countWrongPassword(const std::string& p_strClient, double p_fNow)
+{
+    std::lock_guard<std::mutex> objLock(m_objSeenGuard);
+    auto it = m_mapGuesses.find(p_strClient);
+    if (it == m_mapGuesses.end()) {
+        // Bounded however many addresses guess: ended windows go first, then the oldest.
+        for (auto itOld = m_mapGuesses.begin(); itOld != m_mapGuesses.end();)
+            itOld = itOld->second.fWindowStart + kWrongPasswordWindowSeconds <= p_fNow ? m_mapGuesses.erase(itOld)
+                                                                                       : std::next(itOld);
+        if (m_mapGuesses.size() >= kMaxGuessingClients)
+            m_mapGuesses.erase(std::min_element(
+                m_mapGuesses.begin(), m_mapGuesses.end(),
+                [](const auto& a, const auto& b) { return a.second.fWindowStart < b.second.fWindowStart; }));
+        it = m_mapGuesses.emplace(p_strClient, Guesses{p_fNow, 0}).first;
+    }
+    ++it->second.nWrong;
+}
+
+std::string TokenChecker::check(const std::vector<SoapElement>& p_vecHeaders, double p_fCameraNow,
+                                const std::string& p_strClient)
 {
     const SoapElement* pSecurity = nullptr;
     for (const SoapElement& objBlock : p_vecHeaders)
@@ -170,11 +207,17 @@ std::string TokenChecker::check(const std::vector<SoapElement>& p_vecHeaders, do
                " s from the camera's clock (read it with GetSystemDateAndTime)";
     const auto optNonce = base64Decode(pNonce->strText);
     if (!optNonce || optNonce->empty()) return "the UsernameToken's Nonce is not Base64";
+    const double fSteadyNow = m_fnSteadyNow();
+    const std::string strGuessing = guessingRefusal(p_strClient, fSteadyNow);
+    if (!strGuessing.empty()) return strGuessing;
     const auto itUser = m_objUsers.mapPasswords.find(pUser->strText);
     // One answer, after the same work, for an unknown user and a wrong password, so that names cannot be probed.
     const bool bKnown = itUser != m_objUsers.mapPasswords.end();
     const std::string strExpected = passwordDigest(*optNonce, pCreated->strText, bKnown ? itUser->second : "");
-    if (!sameInConstantTime(strExpected, pPassword->strText) || !bKnown) return "the user name or password is wrong";
+    if (!sameInConstantTime(strExpected, pPassword->strText) || !bKnown) {
+        countWrongPassword(p_strClient, fSteadyNow);
+        return "the user name or password is wrong";
+    }
     return takeOnce(pUser->strText + '\n' + *optNonce + '\n' + pCreated->strText, *optCreated, p_fCameraNow);
 }
 

@@ -23,6 +23,12 @@ constexpr std::size_t kMaxFreshTokens = 4096;
 // one nonce for every request of a second, so requests it makes within one millisecond carry the very same
 // token, and they arrive a few milliseconds apart. A copy sent later is a replay.
 constexpr double kTokenRepeatSeconds = 1.0;
+// Wrong passwords one client address may send in a window before its tokens are refused unchecked until the
+// window ends: a guess costs the server one hash, so unthrottled a client tried thousands a second. Counted per
+// address, not per user, so that a guesser cannot lock a user out from elsewhere.
+constexpr int kMaxWrongPasswords = 10;
+constexpr double kWrongPasswordWindowSeconds = 60.0;
+constexpr std::size_t kMaxGuessingClients = 1024;
 
 // NAME:PASSWORD per line. The digest needs the password itself, so the file is refused unless only its owner
 // can read and write it; only a regular file of at most kMaxUsersFileBytes is read. Blank lines and lines
@@ -51,10 +57,16 @@ public:
 
     // "" when the headers carry a valid, fresh token of a known user, new or first taken less than
     // kTokenRepeatSeconds ago; else why not. p_fCameraNow is the camera's clock in seconds since the epoch. A
-    // token is its user, Nonce and Created together. Safe from several threads.
-    std::string check(const std::vector<SoapElement>& p_vecHeaders, double p_fCameraNow);
+    // token is its user, Nonce and Created together. p_strClient: the address the request came from, for the
+    // count of its wrong passwords. Safe from several threads.
+    std::string check(const std::vector<SoapElement>& p_vecHeaders, double p_fCameraNow,
+                      const std::string& p_strClient = "");
 
 private:
+    // "" while the client may still guess, else why its token is not checked.
+    std::string guessingRefusal(const std::string& p_strClient, double p_fNow);
+    void countWrongPassword(const std::string& p_strClient, double p_fNow);
+
     // "" when the token is new (and now remembered), else why it is refused.
     std::string takeOnce(const std::string& p_strToken, double p_fCreated, double p_fCameraNow);
 
@@ -66,6 +78,11 @@ private:
     std::function<double()> m_fnSteadyNow;
     std::mutex m_objSeenGuard;
     std::map<std::string, Seen> m_mapSeen;  // user, nonce and Created, while fresh
+    struct Guesses {
+        double fWindowStart;  // steady clock
+        int nWrong;
+    };
+    std::map<std::string, Guesses> m_mapGuesses;  // client address -> its wrong passwords (m_objSeenGuard)
 };
 
 }  // namespace sensorctl::onvif

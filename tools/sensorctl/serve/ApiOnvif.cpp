@@ -34,7 +34,7 @@ void addOnvifRoutes(HttpRoutes& p_objRoutes, onvif::OnvifService& p_objService)
         p_objRoutes.post(
             szPath,
             [&p_objService](const HttpRequest& p_objReq, HttpResponse& p_objRes) {
-                const onvif::OnvifAnswer stAnswer = p_objService.post(p_objReq.strBody);
+                const onvif::OnvifAnswer stAnswer = p_objService.post(p_objReq.strBody, p_objReq.strClient);
                 p_objRes.nStatus = stAnswer.nStatus;
                 p_objRes.setContent(stAnswer.strBody, onvif::kSoapContentType);
             },

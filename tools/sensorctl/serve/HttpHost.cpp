@@ -3,7 +3,9 @@
 // route's limit, the rest counted and dropped), and when it is whole (the handler, or 413).
 #include "HttpHost.h"
 
+#include <arpa/inet.h>
 #include <microhttpd.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -60,6 +62,19 @@ MHD_Result queueError(MHD_Connection* p_pConnection, int p_nStatus, const std::s
     HttpResponse objRes;
     sendError(objRes, p_nStatus, p_strMessage);
     return queue(p_pConnection, objRes);
+}
+
+std::string clientAddress(MHD_Connection* p_pConnection)
+{
+    const MHD_ConnectionInfo* pInfo = MHD_get_connection_info(p_pConnection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (nullptr == pInfo || nullptr == pInfo->client_addr) return "";
+    char szText[INET6_ADDRSTRLEN] = {};
+    const sockaddr* pAddr = pInfo->client_addr;
+    if (AF_INET == pAddr->sa_family)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(pAddr)->sin_addr, szText, sizeof(szText));
+    else if (AF_INET6 == pAddr->sa_family)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(pAddr)->sin6_addr, szText, sizeof(szText));
+    return szText;
 }
 
 std::string kibText(std::size_t p_nBytes)
@@ -121,6 +136,7 @@ struct HostCallbacks {
         HttpRequest& objReq = pExchange->objReq;
         objReq.strMethod = p_szMethod;
         objReq.strPath = p_szUrl;
+        objReq.strClient = clientAddress(p_pConnection);
         MHD_get_connection_values(p_pConnection, MHD_HEADER_KIND, collect, &objReq.vecHeaders);
         MHD_get_connection_values(p_pConnection, MHD_GET_ARGUMENT_KIND, collect, &objReq.vecQuery);
         if (objReq.vecHeaders.size() > HttpHost::kMaxHeaders)

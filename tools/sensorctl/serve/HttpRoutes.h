@@ -24,11 +24,12 @@ namespace sensorctl::serve {
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-    std::string strMethod;           // "GET", "POST", ... (a HEAD is routed as GET)
-    std::string strPath;             // decoded, without the query: "/api/params/34"
-    HttpFields vecHeaders;           // as received, in order, names as the client spelled them
-    HttpFields vecQuery;             // decoded; a name without "=" has an empty value
-    std::string strBody;             // the whole body, raw bytes
+    std::string strMethod;                // "GET", "POST", ... (a HEAD is routed as GET)
+    std::string strPath;                  // decoded, without the query: "/api/params/34"
+    HttpFields vecHeaders;                // as received, in order, names as the client spelled them
+    HttpFields vecQuery;                  // decoded; a name without "=" has an empty value
+    std::string strBody;                  // the whole body, raw bytes
+    std::string strClient;                // the address the request came from: "127.0.0.1", "::1"
     std::vector<std::string> vecMatches;  // [0] the path, [1...] the groups of the route's pattern
 
     // The first header of that name (any case); nullptr when absent.
@@ -71,7 +72,10 @@ public:
 
     void add(const std::string& p_strMethod, const std::string& p_strPattern, HttpHandler p_fnHandler,
              RouteOptions p_stOptions = {});
-    void get(const std::string& p_strPattern, HttpHandler p_fnHandler) { add("GET", p_strPattern, std::move(p_fnHandler)); }
+    void get(const std::string& p_strPattern, HttpHandler p_fnHandler)
+    {
+        add("GET", p_strPattern, std::move(p_fnHandler));
+    }
     void post(const std::string& p_strPattern, HttpHandler p_fnHandler, RouteOptions p_stOptions = {})
     {
         add("POST", p_strPattern, std::move(p_fnHandler), p_stOptions);
