@@ -296,6 +296,18 @@ class HostileRootTest(HostileTest):
         self.assertRefused(self.sensorctl("--force-root", "reset", "--yes"), EXIT_USAGE, r"outside the root")
         self.assertVictimUntouched()
 
+    def test_machine_information_that_is_no_regular_file_says_what_it_is(self):
+        path = self.flash("mnt/mtd/code/factory_setting/machineinfo.ini")
+        for what, plant, words in (("a FIFO", os.mkfifo, "is a FIFO, not a regular file"),
+                                   ("a directory", os.mkdir, "is a directory, not a regular file")):
+            with self.subTest(what):
+                if os.path.isdir(path):
+                    os.rmdir(path)
+                elif os.path.lexists(path):
+                    os.remove(path)
+                plant(path)
+                self.assertRefused(self.sensorctl("status"), EXIT_USAGE, r"machineinfo.ini " + words)
+
     def test_a_root_of_another_user_is_refused(self):
         if os.geteuid() != 0:
             self.skipTest("only root can give a directory to another user")

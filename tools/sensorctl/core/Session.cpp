@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/BoundedFile.h"
 #include "core/ExitCodes.h"
 #include "core/FlashPaths.h"
 #include "core/FlashRoot.h"
@@ -32,6 +33,10 @@ void requireSameMachine(const Profile& p_objProfile, const std::string& p_strRoo
 {
     MachineInfo objRootMachine;
     const std::string strPath = p_strRoot + kMachineInfoPath;
+    // A FIFO or a device there reads as empty: say what it is rather than what it lacks.
+    std::string strText;
+    const std::string strProblem = readBoundedFile(strPath, 64 * 1024, strText);
+    if (!strProblem.empty()) throw usageError("flash root " + p_strRoot + ": " + strPath + " " + strProblem);
     if (!SystemInfoParser::parseMachineInfo(Profile::unrooted(strPath), objRootMachine))
         throw usageError("flash root " + p_strRoot + ": " + strPath + " holds no deviceType");
     const MachineInfo& objAsked = p_objProfile.machine();
