@@ -161,7 +161,10 @@ class HostileRequestTest(HostileTest):
             ("set bright\0ness=6", r"line 1: unknown key 'bright\\u0000ness'"),
             ("channel 4294967297", r"line 1: channel: no channel 4294967297 on device 'plain'"),
             ("set brightness=" + "7" * 1000000,
-             r"line 1: KEY_BRIGHTNESS: '7{39}\.\.\.\[1000000 bytes\]' is not a number"),
+             r"line 1: KEY_BRIGHTNESS: '7{39}\.\.\.\[1000000 bytes\]' is outside the 32-bit values a key holds"),
+            # A megabyte the parser refuses: putting its refusal in words overflowed the stack.
+            ("scheme " + "7" * 1000000, r"line 1: Could not convert: N = 7{40}\.\.\.\[1000000 bytes\] \(see scheme"),
+            ("scheme 1 " + "x" * 1000000, r"line 1: The following argument was not expected: x{40}\.\.\.\[1000000 bytes\]"),
         ]
         for line, error in cases:
             with self.subTest(line[:40]):

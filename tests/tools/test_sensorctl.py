@@ -214,6 +214,9 @@ class RefusalTest(ToolTest):
     def test_malformed_requests_name_what_is_wrong(self):
         cases = [
             (["set", "brightness=bright"], "'bright' is not a number (allowed: 0..100)"),
+            (["set", "brightness=99999999999"],
+             "KEY_BRIGHTNESS: '99999999999' is outside the 32-bit values a key holds (allowed: 0..100)"),
+            (["set", "gamma=-0x100000000"], "KEY_GAMMA: '-0x100000000' is outside the 32-bit values a key holds"),
             (["set", "brightness"], "expected KEY=VALUE"),
             (["set", "nosuchkey=1"], "unknown key 'nosuchkey'"),
             (["get", "nosuchkey"], "unknown key 'nosuchkey'"),

@@ -40,6 +40,18 @@ std::optional<long> parseNumber(const std::string& p_strText)
     return nValue;
 }
 
+// Written as a number, whatever its size: one that parseNumber refuses is out of range, not "no number". No
+// regular expression: the text may be a megabyte.
+bool numberSyntax(const std::string& p_strText)
+{
+    const size_t nSign = !p_strText.empty() && ('+' == p_strText[0] || '-' == p_strText[0]) ? 1 : 0;
+    const bool bHex = p_strText.size() > nSign + 2 && '0' == p_strText[nSign] &&
+                      ('x' == p_strText[nSign + 1] || 'X' == p_strText[nSign + 1]);
+    const size_t nDigits = nSign + (bHex ? 2 : 0);
+    return p_strText.size() > nDigits &&
+           std::string::npos == p_strText.find_first_not_of(bHex ? "0123456789abcdefABCDEF" : "0123456789", nDigits);
+}
+
 void addStyleFacts(nlohmann::json& p_objEntry, const StyleParam& p_stParam)
 {
     if (!p_stParam.strLabel.empty()) p_objEntry["label"] = p_stParam.strLabel;
@@ -172,8 +184,10 @@ Assignment parseAssignment(const std::string& p_strText, const Style& p_objAdjus
         }
     std::string strAllowed = nullptr != pParam ? pParam->allowedText() : "";
     const bool bHasItems = nullptr != pParam && !pParam->vecItems.empty();
-    throw usageError(keyName(stAssignment.nKey) + ": '" + strValue + "' is " +
-                     (bHasItems ? "neither a number nor an item label" : "not a number") +
+    const std::string strWhy = numberSyntax(strValue) ? "is outside the 32-bit values a key holds"
+                               : bHasItems            ? "is neither a number nor an item label"
+                                                      : "is not a number";
+    throw usageError(keyName(stAssignment.nKey) + ": '" + strValue + "' " + strWhy +
                      (strAllowed.empty() ? std::string() : " (allowed: " + strAllowed + ")"));
 }
 

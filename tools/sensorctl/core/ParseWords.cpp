@@ -1,5 +1,6 @@
 #include "core/ParseWords.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <regex>
@@ -32,11 +33,18 @@ std::string choices(const std::string& p_strSet)
 
 CLI::Option* decimal(CLI::Option* p_pOption)
 {
-    // A transform runs before the option's checks (its range) and its conversion.
+    // A transform runs before the option's checks (its range) and its conversion. No regular expression: the
+    // text may be a shell line's megabyte.
     return p_pOption->transform(CLI::Validator(
         [](std::string& p_strText) {
-            static const std::regex kPadded(R"(^([+-]?)0+([0-9]+)$)");
-            p_strText = std::regex_replace(p_strText, kPadded, "$1$2");
+            const size_t nSign = !p_strText.empty() && ('+' == p_strText[0] || '-' == p_strText[0]) ? 1 : 0;
+            const bool bDigits =
+                p_strText.size() > nSign && std::string::npos == p_strText.find_first_not_of("0123456789", nSign);
+            if (bDigits) {
+                // Keep the last digit of an all-zero text.
+                const size_t nFirst = std::min(p_strText.find_first_not_of('0', nSign), p_strText.size() - 1);
+                p_strText.erase(nSign, nFirst - nSign);
+            }
             return std::string();
         },
         "", "decimal"));
@@ -45,6 +53,10 @@ CLI::Option* decimal(CLI::Option* p_pOption)
 std::string parseErrorWords(const CLI::ParseError& p_objError, const std::string& p_strCommand)
 {
     const std::string strWhat = p_objError.what();
+    // std::regex recurses once per character: a long value (a shell line may be a megabyte) overflowed the stack.
+    // Such a text is passed on as the parser words it; the line that prints it cuts it.
+    constexpr size_t kLongestRead = 1024;
+    if (strWhat.size() > kLongestRead) return strWhat;
     std::smatch objMatch;
     // The parser's texts are fixed words around the name and the value; anything else passes unchanged.
     static const std::regex kConvert(R"(^Could not convert: (\S+) = (.*)$)");
