@@ -166,6 +166,9 @@ class HostileRequestTest(HostileTest):
             ("scheme " + "7" * 1000000, r"line 1: Could not convert: N = 7{40}\.\.\.\[1000000 bytes\] \(see scheme"),
             ("scheme 1 " + "x" * 1000000, r"line 1: The following argument was not expected: x{40}\.\.\.\[1000000 bytes\]"),
         ]
+        # A number padded with a megabyte of zeros is still the number.
+        r = self.sensorctl("shell", stdin="scheme " + "0" * 1000000 + "1\n")
+        self.assertEqual((EXIT_OK, "scheme 1\n"), (r.code, r.out), r.err[:2000])
         for line, error in cases:
             with self.subTest(line[:40]):
                 r = self.sensorctl("shell", stdin=line + "\nget brightness\n")
