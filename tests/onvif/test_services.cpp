@@ -507,8 +507,33 @@ TEST(OnvifFocusTest, MovesRunTheMotorAndAFixedLensHasNoMoveOptions)
         "<timg:Focus><tt:Absolute><tt:Position>0.5</tt:Position><tt:Speed>1.5</tt:Speed></tt:Absolute></timg:Focus>")));
     EXPECT_EQ((std::vector<std::string>{"env:Sender", "ter:InvalidArgVal"}), faultCodes(stTooFast.strBody));
 
-    // Moving turned automatic focus off in the ISP, as the controller's own focus steps do.
+    // Moving turned automatic focus off in the ISP, as the controller's own focus steps do: focus once after a
+    // move, which a client reads as AUTO qualified by AFMode, and sets back the same way.
     EXPECT_EQ(1, sim::ispValue(objCamera.session().ispChannel(1), KEY_AUTO_FOCUS_MODE));
+    const auto focusGroup = [&objCamera](const char* p_szOperation) {
+        const std::string strAnswer = ok(objCamera, imaging(p_szOperation, ""));
+        const std::size_t nAt = strAnswer.find("<tt:Focus");
+        return std::string::npos == nAt ? std::string() : strAnswer.substr(nAt, strAnswer.find("</tt:Focus>") - nAt);
+    };
+    EXPECT_EQ(0u, focusGroup("GetImagingSettings").find("<tt:Focus AFMode=\"OnceAfterMove\"><tt:AutoFocusMode>AUTO<"));
+    EXPECT_NE(std::string::npos,
+              focusGroup("GetOptions").find("<tt:Extension><tt:AFModes>OnceAfterMove</tt:AFModes></tt:Extension>"));
+    const struct {
+        const char* szFocus;
+        long nMode;
+        const char* szReadBack;
+    } aFocusModes[] = {
+        {"<tt:Focus><tt:AutoFocusMode>AUTO</tt:AutoFocusMode></tt:Focus>", 0, "<tt:Focus><tt:AutoFocusMode>AUTO<"},
+        {"<tt:Focus AFMode=\"OnceAfterMove\"><tt:AutoFocusMode>AUTO</tt:AutoFocusMode></tt:Focus>", 1,
+         "<tt:Focus AFMode=\"OnceAfterMove\"><tt:AutoFocusMode>AUTO<"},
+        {"<tt:Focus AFMode=\"OnceAfterMove\"><tt:AutoFocusMode>MANUAL</tt:AutoFocusMode></tt:Focus>", 2,
+         "<tt:Focus><tt:AutoFocusMode>MANUAL<"},
+    };
+    for (const auto& stMode : aFocusModes) {
+        ok(objCamera, setSettings(stMode.szFocus));
+        EXPECT_EQ(stMode.nMode, valueOf(objCamera, KEY_AUTO_FOCUS_MODE)) << stMode.szFocus;
+        EXPECT_EQ(0u, focusGroup("GetImagingSettings").find(stMode.szReadBack)) << stMode.szFocus;
+    }
 
     const auto stBad = objCamera.post(OnvifCamera::envelope(
         imaging("Move", "<timg:Focus><tt:Absolute><tt:Position>1.5</tt:Position></tt:Absolute></timg:Focus>")));

@@ -1,8 +1,10 @@
 // The mapping of imaging fields to keys and the conversions between ONVIF values and key values.
 #include "ImagingMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "SoapWriter.h"
 #include "SensorKeys.h"
@@ -39,6 +41,14 @@ std::vector<std::pair<double, int>> itemQuantities(const ImagingField& p_stField
     return vecOut;
 }
 
+bool holdsWord(const std::string& p_strList, const char* p_szWord)
+{
+    std::istringstream in(p_strList);
+    for (std::string strWord; in >> strWord;)
+        if (strWord == p_szWord) return true;
+    return false;
+}
+
 std::optional<double> number(const std::string& p_strText)
 {
     std::size_t nStart = p_strText.find_first_not_of(" \t\r\n");
@@ -73,13 +83,16 @@ const std::vector<ImagingField>& imagingFields()
         {"Exposure", "MaxGain", "MaxGain", KEY_MAX_GAIN, Conversion::kNumber, {}},
         {"Exposure", "ExposureTime", "ExposureTime", KEY_FIX_SHUTTER, Conversion::kShutter, {}},
         {"Exposure", "Gain", "Gain", KEY_FIX_GAIN, Conversion::kNumber, {}},
-        // Semi-automatic focus (once after a move) reads as AUTO.
+        // Semi-automatic focus (once after a move, as the lens sets it when it moves) is AUTO qualified by
+        // AFMode="OnceAfterMove".
         {"Focus",
          "AutoFocusMode",
          "AutoFocusModes",
          KEY_AUTO_FOCUS_MODE,
          Conversion::kMode,
-         {{"AUTO", 0, false}, {"MANUAL", 2, false}, {"AUTO", 1, true}}},
+         {{"AUTO", 0, false}, {"MANUAL", 2, false}, {"AUTO", 1, false, "OnceAfterMove"}},
+         "AFMode",
+         "AFModes"},
         {"Focus", "NearLimit", "NearLimit", KEY_AUTO_FOCUS_NEAR_LIMIT, Conversion::kMetres, {}},
         // Timed day/night reads as AUTO: the camera switches the filter by itself.
         {"",
@@ -104,8 +117,10 @@ const std::vector<ImagingField>& imagingFields()
     return s_vecFields;
 }
 
-std::optional<std::string> onvifValue(const ImagingField& p_stField, const StyleParam& p_stParam, long p_nValue)
+std::optional<std::string> onvifValue(const ImagingField& p_stField, const StyleParam& p_stParam, long p_nValue,
+                                      std::string* p_pQualifiedBy)
 {
+    if (p_pQualifiedBy) p_pQualifiedBy->clear();
     switch (p_stField.eConversion) {
         case Conversion::kNumber:
             return decimal(static_cast<double>(p_nValue));
@@ -116,21 +131,29 @@ std::optional<std::string> onvifValue(const ImagingField& p_stField, const Style
             return std::nullopt;
         case Conversion::kMode:
             for (const ModeWord& stWord : p_stField.vecWords)
-                if (stWord.nValue == p_nValue || (-1 == stWord.nValue && 0 != p_nValue))
+                if (stWord.nValue == p_nValue || (-1 == stWord.nValue && 0 != p_nValue)) {
+                    if (p_pQualifiedBy && stWord.szQualifiedBy) *p_pQualifiedBy = stWord.szQualifiedBy;
                     return std::string(stWord.szWord);
+                }
             return std::nullopt;
     }
     return std::nullopt;
 }
 
 KeyValue keyValue(const ImagingField& p_stField, const StyleParam& p_stParam, const std::string& p_strText,
-                  long p_nCurrent)
+                  long p_nCurrent, const std::string& p_strQualifiers)
 {
     const std::string strWhere =
         std::string(*p_stField.szGroup ? p_stField.szGroup + std::string("/") : "") + p_stField.szName;
     if (Conversion::kMode == p_stField.eConversion) {
+        // A word the request qualifies is the qualified one: AUTO with AFMode="OnceAfterMove" is not plain AUTO.
+        bool bQualified = false;
+        for (const ModeWord& stWord : p_stField.vecWords)
+            if (stWord.szQualifiedBy && p_strText == stWord.szWord && holdsWord(p_strQualifiers, stWord.szQualifiedBy))
+                bQualified = true;
         for (const ModeWord& stWord : p_stField.vecWords) {
             if (stWord.bReadOnly || p_strText != stWord.szWord) continue;
+            if (bQualified != (stWord.szQualifiedBy && holdsWord(p_strQualifiers, stWord.szQualifiedBy))) continue;
             if (-1 != stWord.nValue) {
                 if (p_stParam.allows(stWord.nValue)) return {stWord.nValue, ""};
                 continue;
@@ -188,7 +211,11 @@ FieldOptions fieldOptions(const ImagingField& p_stField, const StyleParam& p_stP
                 if (stWord.bReadOnly) continue;
                 const bool bAllowed =
                     -1 == stWord.nValue ? p_stParam.vecItems.size() > 1 : p_stParam.allows(stWord.nValue);
-                if (bAllowed) stOptions.vecWords.push_back(stWord.szWord);
+                if (!bAllowed) continue;
+                if (stWord.szQualifiedBy) stOptions.vecQualifiers.push_back(stWord.szQualifiedBy);
+                if (stOptions.vecWords.end() ==
+                    std::find(stOptions.vecWords.begin(), stOptions.vecWords.end(), stWord.szWord))
+                    stOptions.vecWords.push_back(stWord.szWord);
             }
             break;
     }

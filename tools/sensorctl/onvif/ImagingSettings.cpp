@@ -7,6 +7,7 @@
 
 #include "ImagingMap.h"
 #include "Operations.h"
+#include "core/Causes.h"
 #include "core/Params.h"
 #include "core/Session.h"
 #include "core/Style.h"
@@ -65,8 +66,23 @@ ImagingChannel imagingChannel(OnvifContext& p_objContext, const SoapElement& p_o
         objController.getParameter(static_cast<int>(stRec.key), nValue);
         objChannel.mapValues.emplace(stRec.key, nValue);
     }
+    // A lens move sets the focus mode in the ISP alone (focus once after the move) until the scheme's mode is
+    // restored: the lens's own read tells what focus is doing now.
+    const auto itFocus = objChannel.mapValues.find(KEY_AUTO_FOCUS_MODE);
+    if (objChannel.mapValues.end() != itFocus) {
+        int nMode = static_cast<int>(itFocus->second);
+        if (objController.getFocusMode(nMode)) itFocus->second = nMode;
+    }
     return objChannel;
 }
+
+// What a group's first row adds to the group's element: the attribute qualifying its mode (Focus AFMode), and
+// the group's options Extension.
+struct GroupExtras {
+    std::string strAttribute;
+    std::string strAttributeValue;
+    std::string strExtension;  // written XML
+};
 
 // Writes the fields group by group in table order; p_fnField writes one field, answering whether it wrote.
 // A group whose first row (its required Mode) the channel lacks is left out whole.
@@ -78,16 +94,20 @@ void writeGroups(XmlOut& p_objOut, const ImagingChannel& p_objChannel, FieldWrit
         const std::string strGroup = vecFields[i].szGroup;
         std::size_t nEnd = i + 1;
         while (nEnd < vecFields.size() && !strGroup.empty() && strGroup == vecFields[nEnd].szGroup) ++nEnd;
+        GroupExtras stExtras;
         if (strGroup.empty()) {
             if (const StyleParam* pParam = p_objChannel.param(vecFields[i]))
-                p_fnField(p_objOut, vecFields[i], *pParam, "tt:");
+                p_fnField(p_objOut, vecFields[i], *pParam, "tt:", stExtras);
         } else if (const StyleParam* pMode = p_objChannel.param(vecFields[i])) {
             XmlOut objGroup;
-            if (p_fnField(objGroup, vecFields[i], *pMode, "tt:")) {
+            if (p_fnField(objGroup, vecFields[i], *pMode, "tt:", stExtras)) {
+                GroupExtras stMemberExtras;  // only the group's mode qualifies the group
                 for (std::size_t k = i + 1; k < nEnd; ++k)
                     if (const StyleParam* pParam = p_objChannel.param(vecFields[k]))
-                        p_fnField(objGroup, vecFields[k], *pParam, "tt:");
-                p_objOut.open("tt:" + strGroup).raw(objGroup.str()).close();
+                        p_fnField(objGroup, vecFields[k], *pParam, "tt:", stMemberExtras);
+                p_objOut.open("tt:" + strGroup);
+                if (!stExtras.strAttribute.empty()) p_objOut.attr(stExtras.strAttribute, stExtras.strAttributeValue);
+                p_objOut.raw(objGroup.str() + stExtras.strExtension).close();
             }
         }
         i = nEnd;
@@ -114,8 +134,10 @@ void settingsInvalid(const std::string& p_strReason)
 }
 
 // One element of the request's settings: its key's new value, appended to p_vecAssignments.
+// p_pGroup: the group element around it, whose attribute may qualify a mode; nullptr for a field of its own.
 void assignment(const ImagingChannel& p_objChannel, const std::string& p_strGroup, const SoapElement& p_objElement,
-                std::vector<Assignment>& p_vecAssignments, std::set<std::string>& p_setGiven)
+                std::vector<Assignment>& p_vecAssignments, std::set<std::string>& p_setGiven,
+                const SoapElement* p_pGroup = nullptr)
 {
     const std::string strWhere = (p_strGroup.empty() ? "" : p_strGroup + "/") + p_objElement.strName;
     // Two values for one field: which one holds would be a guess.
@@ -124,7 +146,10 @@ void assignment(const ImagingChannel& p_objChannel, const std::string& p_strGrou
     if (!pField) settingsInvalid(strWhere + " is not a setting this camera takes over ONVIF");
     const StyleParam* pParam = p_objChannel.param(*pField);
     if (!pParam) settingsInvalid(strWhere + " is not a setting of this video source");
-    const KeyValue stValue = keyValue(*pField, *pParam, p_objElement.strText, p_objChannel.mapValues.at(pField->nKey));
+    const std::string* pQualifiers =
+        p_pGroup && pField->szQualifier ? p_pGroup->attribute(pField->szQualifier) : nullptr;
+    const KeyValue stValue = keyValue(*pField, *pParam, p_objElement.strText, p_objChannel.mapValues.at(pField->nKey),
+                                      pQualifiers ? *pQualifiers : std::string());
     if (!stValue.strError.empty()) settingsInvalid(stValue.strError);
     p_vecAssignments.push_back({pField->nKey, stValue.nValue});
 }
@@ -155,9 +180,15 @@ std::string getImagingSettings(OnvifContext& p_objContext, const SoapElement& p_
     objOut.open("timg:GetImagingSettingsResponse").open("timg:ImagingSettings");
     writeGroups(objOut, objChannel,
                 [&objChannel](XmlOut& p_objOut, const ImagingField& p_stField, const StyleParam& p_stParam,
-                              const char* p_szPrefix) {
-                    const auto optValue = onvifValue(p_stField, p_stParam, objChannel.mapValues.at(p_stField.nKey));
+                              const char* p_szPrefix, GroupExtras& p_stExtras) {
+                    std::string strQualifiedBy;
+                    const auto optValue =
+                        onvifValue(p_stField, p_stParam, objChannel.mapValues.at(p_stField.nKey), &strQualifiedBy);
                     if (optValue) p_objOut.leaf(p_szPrefix + std::string(p_stField.szName), *optValue);
+                    if (!strQualifiedBy.empty()) {
+                        p_stExtras.strAttribute = p_stField.szQualifier;
+                        p_stExtras.strAttributeValue = strQualifiedBy;
+                    }
                     return optValue.has_value();
                 });
     return objOut.str();
@@ -170,8 +201,16 @@ std::string getOptions(OnvifContext& p_objContext, const SoapElement& p_objReque
     objOut.open("timg:GetOptionsResponse").open("timg:ImagingOptions");
     writeGroups(
         objOut, objChannel,
-        [](XmlOut& p_objOut, const ImagingField& p_stField, const StyleParam& p_stParam, const char* p_szPrefix) {
+        [](XmlOut& p_objOut, const ImagingField& p_stField, const StyleParam& p_stParam, const char* p_szPrefix,
+           GroupExtras& p_stExtras) {
             const FieldOptions stOptions = fieldOptions(p_stField, p_stParam);
+            if (!stOptions.vecQualifiers.empty()) {
+                std::string strList;
+                for (const std::string& strWord : stOptions.vecQualifiers) strList += (strList.empty() ? "" : " ") + strWord;
+                XmlOut objExtension;
+                objExtension.open("tt:Extension").leaf(p_szPrefix + std::string(p_stField.szQualifierOptions), strList).close();
+                p_stExtras.strExtension = objExtension.str();
+            }
             const std::string strName = p_szPrefix + std::string(p_stField.szOption);
             if (stOptions.optRange) {
                 p_objOut.open(strName)
@@ -202,7 +241,7 @@ std::string setImagingSettings(OnvifContext& p_objContext, const SoapElement& p_
         if (!setGiven.insert(objElement.strName).second)
             settingsInvalid(objElement.strName + " is given more than once");
         for (const SoapElement& objMember : objElement.vecChildren)
-            assignment(objChannel, objElement.strName, objMember, vecAssignments, setGiven);
+            assignment(objChannel, objElement.strName, objMember, vecAssignments, setGiven, &objElement);
     }
     const Style& objStyle = objChannel.objStyle;
     const nlohmann::json jSet =
@@ -221,6 +260,14 @@ std::string setImagingSettings(OnvifContext& p_objContext, const SoapElement& p_
         if (!jSet["flush"].is_null() && !jSet["flush"]["ok"].get<bool>())
             strFailed += (strFailed.empty() ? "" : "; ") + cause(jSet["flush"], "saving to flash");
         throw FaultError{actionFailedFault("the camera did not take every setting: " + strFailed)};
+    }
+    // After a lens move the ISP focuses once after moves whatever the scheme holds, and a set of the value the
+    // scheme already holds sends nothing: the scheme's focus mode goes to the ISP again.
+    for (const Assignment& stAssignment : vecAssignments) {
+        if (KEY_AUTO_FOCUS_MODE != stAssignment.nKey) continue;
+        const CallWatch objWatch(p_objContext.objSession.ispChannel(objChannel.nChannel));
+        if (0 != objChannel.objController.restore(KEY_AUTO_FOCUS_MODE))
+            throw FaultError{actionFailedFault("the camera did not take the focus mode: " + objWatch.ispCause())};
     }
     XmlOut objOut;
     objOut.open("timg:SetImagingSettingsResponse");
