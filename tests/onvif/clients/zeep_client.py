@@ -150,6 +150,21 @@ def imaging(s, serve, profile, channel):
         took = time.monotonic() - began
         checks.true(took >= 0.8 * 0.9 and img.GetStatus(VideoSourceToken=token).FocusStatus20.Position == 0.8,
                     f"{where}: a half-speed move runs at half speed ({took:.2f} s)")
+        # A move leaves focus to run once after moves (AUTO qualified by AFMode); AUTO set again takes it back.
+        focus = img.GetImagingSettings(VideoSourceToken=token).Focus
+        checks.equal(("AUTO", ["OnceAfterMove"]), (focus.AutoFocusMode, focus.AFMode),
+                     f"{where}: after a move, focus once after moves")
+        img.SetImagingSettings(VideoSourceToken=token, ImagingSettings={"Focus": {"AutoFocusMode": "AUTO"}})
+        focus = img.GetImagingSettings(VideoSourceToken=token).Focus
+        checks.equal(("AUTO", None, 0), (focus.AutoFocusMode, focus.AFMode, serve.values(channel)[1536]),
+                     f"{where}: AUTO set again is continuous autofocus")
+        # Offered where the channel's style has semi-automatic focus; zeep takes AFModes into the wildcard the
+        # schema puts before it in the Extension.
+        focus_items = next(p["items"] for p in serve.api(f"/api/params?ch={channel}&all") if p["key"] == 1536)
+        extension = options.Focus.Extension
+        offered = [e.text for e in (extension._value_1 if extension is not None else []) if e.tag.endswith("}AFModes")]
+        checks.equal(["OnceAfterMove"] if any(i["index"] == 1 for i in focus_items) else [], offered,
+                     f"{where}: the options name OnceAfterMove where the style has it")
     else:
         fault = fault_of(lambda: img.Move(VideoSourceToken=token, Focus={"Absolute": {"Position": 0.4}}))
         checks.true(fault is not None, f"{where}: a fixed lens refuses a move")
