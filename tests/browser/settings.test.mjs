@@ -259,6 +259,13 @@ describe("changes made on the page", () => {
     await page.fill("#sim-clock", "9:30 PM");
     await page.click("#sim-time button[type=submit]");
     await page.locator("#sim-note.bad", { hasText: "24-hour" }).waitFor();
+    // What was typed stays until it is set, though a poll of the status comes between the typing and the click.
+    await page.fill("#sim-clock", "07:15");
+    await page.locator("#sim-clock").blur();
+    await page.waitForResponse((r) => r.url().includes("/api/status"));
+    assert.equal(await page.inputValue("#sim-clock"), "07:15");
+    await page.click("#sim-time button[type=submit]");
+    await page.locator("#st-clock", { hasText: "07:15:00 (stopped)" }).waitFor();
     // The Fail field holds no number until one is typed: its hint is no value.
     assert.equal(await page.inputValue("#sim-fail-cmd"), "");
     assert.doesNotMatch(await page.getAttribute("#sim-fail-cmd", "placeholder"), /^\d+$/);

@@ -1128,6 +1128,15 @@ class ProfileSearchTest(ToolTest):
                            env=dict(env, SENSORCTL_DEVICES=DEVICES))
         self.assertEqual((EXIT_OK, "KEY_BRIGHTNESS=50\n"), (r.returncode, r.stdout), r.stderr)
 
+    def test_a_SENSORCTL_DEVICES_that_is_no_directory_is_said_once(self):
+        # Who sets it means their own profiles: one from another place is still used, but not in silence.
+        missing = os.path.join(self.scratch, "my-profiles")
+        r = subprocess.run([SENSORCTL, "--root", self.root, "get", "34"], capture_output=True, text=True,
+                           env=dict(self.env, SENSORCTL_DEVICES=missing))
+        self.assertEqual((EXIT_OK, "KEY_BRIGHTNESS=50\n"), (r.returncode, r.stdout), r.stderr)
+        self.assertEqual("sensorctl: warning: SENSORCTL_DEVICES names %s, which is no directory; profiles are looked "
+                         "up in the other places\n" % missing, r.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/Console.h"
 #include "core/ExitCodes.h"
 #include "core/FlashPaths.h"
 #include "core/XmlFile.h"
@@ -196,6 +197,14 @@ std::string Profile::locate(const std::string& p_strNameOrDir)
     if (looksLikeDir(p_strNameOrDir)) {
         strDir = p_strNameOrDir;
     } else {
+        // Who sets the variable means their own profiles: one found elsewhere is said to be from elsewhere.
+        const char* szEnv = getenv("SENSORCTL_DEVICES");
+        static bool s_bWarned = false;
+        if (nullptr != szEnv && *szEnv && !isDir(szEnv) && !s_bWarned) {
+            s_bWarned = true;
+            complain(std::string("warning: SENSORCTL_DEVICES names ") + szEnv +
+                     ", which is no directory; profiles are looked up in the other places");
+        }
         for (const std::string& strSearch : searchDirs())
             if (isDir(strSearch + "/" + p_strNameOrDir)) {
                 strDir = strSearch + "/" + p_strNameOrDir;

@@ -302,6 +302,14 @@ function simNote(text, bad) {
   note.className = "note" + (bad ? " bad" : "");
 }
 
+// A clock field the user has typed in keeps what was typed until it is set: a poll between the typing and the
+// click on Set (focus has left the field by then) would put the running clock back into it.
+const simEdited = new Set();
+for (const id of ["#sim-clock", "#sim-speed"]) {
+  $(id).addEventListener("input", () => simEdited.add(id));
+  $(id).addEventListener("change", () => simEdited.add(id));
+}
+
 $("#sim-time").addEventListener("submit", async (ev) => {
   ev.preventDefault();
   const clock = $("#sim-clock").value.trim();
@@ -312,6 +320,7 @@ $("#sim-time").addEventListener("submit", async (ev) => {
   const [hour, minute] = clock.split(":").map(Number);
   try {
     await api("POST", "/api/sim/time", { hour, minute, speed: Number($("#sim-speed").value) });
+    simEdited.clear();
     simNote(`Clock set to ${$("#sim-clock").value}.`);
     await refreshStatus();
   } catch (e) { simNote(e.message, true); }
@@ -427,8 +436,9 @@ async function refreshStatus() {
   const c = st.sim_clock;
   $("#st-clock").textContent = `${pad(c.hour)}:${pad(c.minute)}:${pad(c.second)}` +
     (c.speed === 1 ? "" : c.speed === 0 ? " (stopped)" : ` (${c.speed}×)`);
-  if (document.activeElement !== $("#sim-clock")) $("#sim-clock").value = `${pad(c.hour)}:${pad(c.minute)}`;
-  if (document.activeElement !== $("#sim-speed")) $("#sim-speed").value = String(c.speed);
+  const untouched = (id) => document.activeElement !== $(id) && !simEdited.has(id);
+  if (untouched("#sim-clock")) $("#sim-clock").value = `${pad(c.hour)}:${pad(c.minute)}`;
+  if (untouched("#sim-speed")) $("#sim-speed").value = String(c.speed);
   const sw = st.last_switch;
   $("#st-switch").textContent = sw
     ? `${schemeName(sw.from)} → ${schemeName(sw.to)} at ${pad(sw.clock.hour)}:${pad(sw.clock.minute)} (${sw.reason})`
