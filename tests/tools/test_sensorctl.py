@@ -734,35 +734,28 @@ class ShellTest(ToolTest):
 
     def test_history_is_kept_in_a_writable_home(self):
         home = self.home
-        with Terminal(self, ["--root", self.root, "shell"], env={"HOME": home}) as t:
-            t.expect(b"sensorctl> ")
-            t.type(b"get contrast\r")
-            t.expect(b"KEY_CONTRAST=50\r\nsensorctl> ")
-            t.type(b"quit\r")
-            self.assertEqual(0, t.end(), t.seen)
+
+        def session(home, keys=b"get contrast\r"):
+            """A shell session in that home: the keys typed (a line reading the contrast), then quit."""
+            with Terminal(self, ["--root", self.root, "shell"], env={"HOME": home}) as t:
+                t.expect(b"sensorctl> ")
+                if keys:
+                    t.type(keys)
+                    t.expect(b"KEY_CONTRAST=50\r\nsensorctl> ")
+                t.type(b"quit\r")
+                self.assertEqual(0, t.end(), t.seen)
+
+        session(home)
         # The editor's own file format writes a blank as \\040.
         self.assertIn("get contrast", read(os.path.join(home, ".sensorctl_history")).replace("\\040", " "))
-        with Terminal(self, ["--root", self.root, "shell"], env={"HOME": home}) as t:
-            t.expect(b"sensorctl> ")
-            t.type(b"\x1b[A\x1b[A\r")  # the previous session's line before its quit, from the history
-            t.expect(b"KEY_CONTRAST=50\r\nsensorctl> ")
-            t.type(b"quit\r")
-            self.assertEqual(0, t.end(), t.seen)
+        session(home, b"\x1b[A\x1b[A\r")  # the previous session's line before its quit, from the history
         # A home that is no directory keeps no history and costs the session nothing.
-        with Terminal(self, ["--root", self.root, "shell"], env={"HOME": os.path.join(home, "none")}) as t:
-            t.expect(b"sensorctl> ")
-            t.type(b"quit\r")
-            self.assertEqual(0, t.end(), t.seen)
+        session(os.path.join(home, "none"), keys=None)
         # A history that is no regular file is left alone: reading a FIFO waited for a writer before the prompt.
         fifo_home = os.path.join(self.scratch, "fifo-home")
         os.mkdir(fifo_home)
         os.mkfifo(os.path.join(fifo_home, ".sensorctl_history"))
-        with Terminal(self, ["--root", self.root, "shell"], env={"HOME": fifo_home}) as t:
-            t.expect(b"sensorctl> ")
-            t.type(b"get contrast\r")
-            t.expect(b"KEY_CONTRAST=50\r\nsensorctl> ")
-            t.type(b"quit\r")
-            self.assertEqual(0, t.end(), t.seen)
+        session(fifo_home)
 
     def test_fail_clear_ends_an_injected_failure(self):
         r = self.sensorctl("shell", stdin="fail brightness\nset brightness=70\nfail brightness --clear\n"
