@@ -1,9 +1,10 @@
 #include "ServeProcess.h"
 
 #include <fcntl.h>
-#include <grp.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,9 +46,7 @@ ServeProcess::ServeProcess(const std::string& p_strProfile, bool p_bKeptRoot, bo
     std::string strTemplate = (fs::temp_directory_path() / "serve-api-XXXXXX").string();
     if (nullptr == mkdtemp(strTemplate.data())) throw std::runtime_error("no temporary directory");
     m_strRoot = strTemplate;
-    const uid_t kNobody = 65534;
     const bool bDrop = p_bOrdinaryUser && 0 == geteuid();
-    if (bDrop && 0 != chown(m_strRoot.c_str(), kNobody, kNobody)) throw std::runtime_error("cannot hand the root over");
 
     int anPipe[2];
     if (0 != pipe(anPipe)) throw std::runtime_error("no pipe");
@@ -57,7 +56,10 @@ ServeProcess::ServeProcess(const std::string& p_strProfile, bool p_bKeptRoot, bo
         close(anPipe[0]);
         close(anPipe[1]);
         setenv("SENSORCTL_DEVICES", SENSOR_SOURCE_DIR "/devices", 1);
-        if (bDrop && (0 != setgroups(0, nullptr) || 0 != setgid(kNobody) || 0 != setuid(kNobody))) _exit(126);
+        // Still root, so the test's own directories stay reachable (a clone in a private directory), but without
+        // what passes over file permissions: after exec the server holds none of these.
+        for (const int nCap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            if (bDrop && 0 != prctl(PR_CAPBSET_DROP, nCap, 0, 0, 0)) _exit(126);
         if (p_bKeptRoot) {
             execl(SENSORCTL_BINARY, SENSORCTL_BINARY, "serve", "--device", p_strProfile.c_str(), "--root",
                   m_strRoot.c_str(), "--port", "0", static_cast<char*>(nullptr));

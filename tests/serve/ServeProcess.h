@@ -23,8 +23,8 @@ class ServeProcess {
 public:
     // With p_bKeptRoot the flash root is a directory of the test's (--root); otherwise serve makes a temporary
     // one, in a temporary directory of the test's own (TMPDIR), so that its removal can be seen. With
-    // p_bOrdinaryUser a test run as root starts serve as the user nobody, owning its kept root, so that the
-    // permissions a test takes away hold for it.
+    // p_bOrdinaryUser a test run as root starts serve without the capabilities that pass over file permissions,
+    // so that the permissions a test takes away hold for it.
     explicit ServeProcess(const std::string& p_strProfile, bool p_bKeptRoot = true, bool p_bOrdinaryUser = false);
     ~ServeProcess();  // stops the server if still running and removes the flash root
 

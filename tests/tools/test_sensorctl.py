@@ -2,6 +2,7 @@
 """sensorctl end to end: the built tool run as a process on flash roots of its own, its answers, exit codes and
 the files it leaves. SENSORCTL names the binary, SENSOR_SOURCE_DIR the source tree."""
 
+import ctypes
 import json
 import os
 import pty
@@ -26,6 +27,8 @@ LINT_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lint")
 SCHEME0 = "mnt/mtd/code/config_file/sensor1_0.cfg"
 
 EXIT_OK, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
+# linux/prctl.h and linux/capability.h
+PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER = 24, 1, 2, 3
 
 
 def read(path, binary=False):
@@ -619,15 +622,13 @@ class ResetTest(ToolTest):
         config = self.flash(os.path.dirname(SCHEME0))
         drop = None
         if os.geteuid() == 0:
-            # Permissions do not hold back root: the reset runs as an ordinary user who owns the root.
-            for d, dirs, files in os.walk(self.scratch):
-                for n in [d] + [os.path.join(d, f) for f in dirs + files]:
-                    os.lchown(n, 65534, 65534)
-
+            # Permissions do not hold back root: the reset runs without the capabilities that pass over them
+            # (still root, so a tool in a private directory stays reachable).
             def drop():
-                os.setgroups([])
-                os.setgid(65534)
-                os.setuid(65534)
+                prctl = ctypes.CDLL(None, use_errno=True).prctl
+                for cap in (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER):
+                    if prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0:
+                        raise OSError(ctypes.get_errno(), "cannot drop capability %d" % cap)
         os.chmod(config, 0o555)
         try:
             runs = [subprocess.run([SENSORCTL, "--root", self.root] + args, capture_output=True, text=True,
